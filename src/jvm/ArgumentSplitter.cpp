@@ -40,3 +40,11 @@ int SplitArguments(CBufferT<char*>& list, char* text)
     text[write] = 0;
     return list.GetLength();
 }
+
+int SplitArgumentValues(CBufferT<char*>& list, MyCStringArray& values)
+{
+    int count = list.GetLength();
+    for (int i = 0; i < values.GetSize(); ++i)
+        count = SplitArguments(list, values.GetAt(i));
+    return count;
+}

@@ -55,6 +55,7 @@ int CJavaHost::LoadJavaVM(const char* libraryPath)
     args.options = options.GetData();
     args.ignoreUnrecognized = JNI_TRUE;
 
+    NoteSignalDispositions();
     JavaVM* jvm = nullptr;
     jint created = create(&jvm, reinterpret_cast<void**>(&m_pEnv), &args);
     m_Options.m_bufPool.Free();
@@ -62,22 +63,28 @@ int CJavaHost::LoadJavaVM(const char* libraryPath)
     Trace("JNI_CreateJavaVM returned %d", static_cast<int>(created));
     if (created != JNI_OK)
         return kHostCreateFailed;
-    // The signal watcher reads the JVM pointer from another thread.
-    __atomic_store_n(&m_pJvm, jvm, __ATOMIC_RELEASE);
+    m_pJvm = jvm;
     return kHostOk;
+}
+
+void CJavaHost::EndJavaVM()
+{
+    if (!m_pJvm)
+        return;
+    ForgetJavaVM();
+    m_pJvm->DetachCurrentThread();
+    m_pJvm->DestroyJavaVM();
+    m_pJvm = nullptr;
+    m_pEnv = nullptr;
 }
 
 void CJavaHost::UnloadJavaVM()
 {
-    if (m_pJvm) {
-        m_pJvm->DetachCurrentThread();
-        m_pJvm->DestroyJavaVM();
-        __atomic_store_n(&m_pJvm, nullptr, __ATOMIC_RELEASE);
-    }
-    // The saved dispositions may be handlers inside the JVM library.
-    RestoreSignalHandlers();
-    if (m_pLibrary) {
+    EndJavaVM();
+    // The saved dispositions may be handlers inside the JVM library, and a signal watcher may
+    // still be inside it: then it stays loaded.
+    bool unused = RestoreSignalHandlers();
+    if (m_pLibrary && unused)
         FreeSharedLibrary(m_pLibrary);
-        m_pLibrary = nullptr;
-    }
+    m_pLibrary = nullptr;
 }

@@ -89,9 +89,9 @@ bool CJavaHost::QueryJavaVersion(MyCString& version)
     jstring key = m_pEnv->NewStringUTF("java.version");
     // System.getProperty("java.version")
     jobject value = key ? m_pEnv->CallStaticObjectMethod(system, getProperty, key) : nullptr;
-    if (value)
+    // Checked before the value is read: JNI allows no other call while an exception is pending.
+    if (!CheckJavaException(m_pEnv, false) && value)
         NativeFromJavaString(m_pEnv, static_cast<jstring>(value), version);
-    CheckJavaException(m_pEnv, false);
     DeleteLocalRefs(m_pEnv, value, key, system);
     return true;
 }

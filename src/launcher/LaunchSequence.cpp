@@ -1,19 +1,23 @@
 // The launch, step by step:
-//   export variables -> JVM options (settings, then class path, application path and home)
-//   -> runtime search and JVM creation -> system properties -> version bounds
-//   -> callback (signal handlers) -> argv settings and main class -> report.
+//   export variables -> JVM options (settings, then class path, application path and home,
+//   and the command line that jps shows)
+//   then, on the thread that will be the JVM's main thread:
+//   runtime search and JVM creation -> system properties -> version bounds
+//   -> callback (signal handlers) -> main class -> report -> end of the JVM.
 // The first failing step ends the launch; its message goes to standard error once, and its
 // number is the result.
 #include "launcher/LaunchSequence.h"
 
 #include "jre/ClassPath.h"
 #include "jre/RuntimeSearch.h"
+#include "jvm/ArgumentSplitter.h"
 #include "jvm/JavaHost.h"
 #include "jvm/JavaServices.h"
 #include "launcher/Messages.h"
 #include "settings/SettingsLoader.h"
 #include "sys/Trace.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,11 +31,19 @@ struct VersionBounds {
     MyCString upper;
 };
 
-// A version as "major.minor.micro_update"; count is sscanf's: the fields parsed, 0 when
-// the text does not begin with a number, -1 when it is empty.
+// A version as "major.minor.micro_update"; count is the fields parsed, 0 when the text does
+// not begin with a number, -1 when it is empty.
 struct VersionFields {
-    int field[4] = {0, 0, 0, 0};
+    long long field[4] = {0, 0, 0, 0};
     int count = -1;
+};
+
+// What the steps on the JVM's main thread need.
+struct LaunchRun {
+    int argc;
+    char** argv;
+    void (*callback)();
+    VersionBounds bounds;
 };
 
 // Adds every value of key, expanded, in the locale's encoding.
@@ -63,8 +75,29 @@ void AddOptionWithValue(const char* prefix, const char* value)
     phost->AddOption(option.c_str());
 }
 
-// The `option` values in settings order, then the three options every application gets.
-void AddJvmOptions()
+MyCString MainClassSetting()
+{
+    return pldr->QuerySetting("mainclass", nullptr, nullptr, true);
+}
+
+// The main class and its arguments, as the java command shows them to jps and jcmd.
+MyCString JavaCommandText(int argc, char** argv)
+{
+    MyCString text = MainClassSetting();
+    MyCStringArray values;
+    CollectSetting("argv", values);
+    CBufferT<char*> tokens;
+    int tokenCount = SplitArgumentValues(tokens, values);
+    for (int i = 0; i < tokenCount + argc; ++i) {
+        const char* argument = i < tokenCount ? tokens.GetData()[i] : argv[i - tokenCount];
+        text.Append(" ", 1);
+        text.Append(argument, static_cast<int>(strlen(argument)));
+    }
+    return text;
+}
+
+// The `option` values in settings order, then the options every application gets.
+void AddJvmOptions(int argc, char** argv)
 {
     MyCStringArray values;
     CollectSetting("option", values);
@@ -75,6 +108,8 @@ void AddJvmOptions()
     AddOptionWithValue("-Djava.class.path=", classPath.c_str());
     AddOptionWithValue("-Dplm.app.path=", pldr->m_strExePath.c_str());
     AddOptionWithValue("-Dapplication.home=", pldr->m_strAppHome.c_str());
+    AddOptionWithValue("-Dsun.java.command=", JavaCommandText(argc, argv).c_str());
+    phost->AddOption("-Dsun.java.launcher=SUN_STANDARD");
 }
 
 // 1 when no runtime is found, else the host's result of loading and creating the JVM.
@@ -96,11 +131,43 @@ void SetSystemProperties()
         SetSystemProperty(phost->m_pEnv, values.GetAt(i));
 }
 
+// One "%d" of sscanf: blanks, a sign, digits. A number too large for any version saturates,
+// so that it compares as larger (or, negative, as smaller) than every version.
+[[nodiscard]] bool ParseVersionField(const char*& p, long long& value)
+{
+    const long long kHuge = 1LL << 62;
+    while (isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    if (!isdigit(static_cast<unsigned char>(*p)))
+        return false;
+    value = 0;
+    for (; isdigit(static_cast<unsigned char>(*p)); ++p)
+        value = value >= kHuge / 10 ? kHuge : value * 10 + (*p - '0');
+    if (negative)
+        value = -value;
+    return true;
+}
+
+// As sscanf with "%d.%d.%d_%d" would read it, without its undefined overflow.
 [[nodiscard]] VersionFields ParseVersion(const MyCString& text)
 {
     VersionFields parsed;
-    parsed.count = sscanf(text.c_str(), "%d.%d.%d_%d", &parsed.field[0], &parsed.field[1],
-                          &parsed.field[2], &parsed.field[3]);
+    const char* p = text.c_str();
+    while (isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    if (!*p)
+        return parsed;
+    const char separators[] = {'.', '.', '_'};
+    parsed.count = 0;
+    while (parsed.count < 4 && ParseVersionField(p, parsed.field[parsed.count])) {
+        ++parsed.count;
+        if (parsed.count == 4 || *p != separators[parsed.count - 1])
+            break;
+        ++p;
+    }
     return parsed;
 }
 
@@ -139,8 +206,7 @@ int RunConfiguredMainClass(int argc, char** argv)
 {
     MyCStringArray arguments;
     CollectSetting("argv", arguments);
-    MyCString mainClass = pldr->QuerySetting("mainclass", nullptr, nullptr, true);
-    return phost->RunMainClass(mainClass.c_str(), arguments, argc, argv);
+    return phost->RunMainClass(MainClassSetting().c_str(), arguments, argc, argv);
 }
 
 // A format is used only when it reads nothing but the five strings given: "%s" at most five
@@ -167,27 +233,25 @@ void PrintMessage(int result, const VersionBounds& bounds)
     fprintf(stderr, "%s\n", text.c_str());
 }
 
-// The steps in order; the first result that is not 0 ends them.
-int Launch(int argc, char** argv, void (*callback)(), VersionBounds& bounds)
+// The steps from the JVM's creation on; the first result that is not 0 ends them.
+int StartJava(LaunchRun& run)
 {
-    SetExportedVariables();
-    AddJvmOptions();
     int result = CreateJavaVM();
     if (result != 0)
         return result;
     SetSystemProperties();
-    result = CheckVersionBounds(bounds);
+    result = CheckVersionBounds(run.bounds);
     if (result != 0)
         return result;
-    if (callback)
-        callback();
-    return RunConfiguredMainClass(argc, argv);
+    if (run.callback)
+        run.callback();
+    return RunConfiguredMainClass(run.argc, run.argv);
 }
 
 // The exit status for result, after its message line.
 int Report(int result, const VersionBounds& bounds)
 {
-    // The JVM has described the exception; like the java command, status 1 and no line of ours.
+    // Java's uncaught-exception handler reports it; like the java command, status 1 and no line of ours.
     if (result == kHostMainThrew)
         return 1;
     if (result != 0)
@@ -195,11 +259,18 @@ int Report(int result, const VersionBounds& bounds)
     return result;
 }
 
+int RunOnJavaMainThread(void* context)
+{
+    LaunchRun& run = *static_cast<LaunchRun*>(context);
+    return Report(StartJava(run), run.bounds);
+}
+
 }  // namespace
 
 int RunApplication(int argc, char** argv, void (*callback)())
 {
-    VersionBounds bounds;
-    int result = Launch(argc, argv, callback, bounds);
-    return Report(result, bounds);
+    LaunchRun run{argc, argv, callback, {}};
+    SetExportedVariables();
+    AddJvmOptions(argc, argv);
+    return phost->RunOnJavaThread(RunOnJavaMainThread, &run);
 }

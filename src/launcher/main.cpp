@@ -8,6 +8,7 @@
 #include "settings/AppPaths.h"
 #include "settings/SettingsLoader.h"
 #include "settings/VariableExpansion.h"
+#include "sys/BrokenPipe.h"
 #include "sys/Trace.h"
 
 #include <clocale>
@@ -43,6 +44,7 @@ void ApplyWorkingDirectory(CSettingsLoader& store, const MyCString& forcecwd)
 int main(int argc, char** argv)
 {
     setlocale(LC_ALL, "");
+    SurviveBrokenPipes();
     CSettingsLoader store(true);
     CJavaHost host;
     Publish(store, host);

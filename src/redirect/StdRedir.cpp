@@ -10,7 +10,7 @@
 CStdRedir::CStdRedirTarget::CStdRedirTarget(const MyCString& value) : m_strValue(value)
 {
     if (value.CharAt(0, 0) == '|') {
-        m_pPipe = popen(value.c_str() + 1, "w");
+        m_pPipe = popen(value.c_str() + 1, "we");
         if (m_pPipe)
             m_nDescriptor = fileno(m_pPipe);
         return;

@@ -258,6 +258,7 @@ public:
     int GetSize() const { return m_nLength; }
     // Valid until the next Add, which may move the pool.
     char* GetAt(int index) { return m_bufPool.GetBuffer() + m_pData[index]; }
+    const char* GetAt(int index) const { return m_bufPool.GetData() + m_pData[index]; }
     // Empties the list: no strings, pool of length 0; the storage is kept.
     void RemoveAll()
     {

@@ -72,9 +72,10 @@ void RecordSignal(int signal)
     chainedSignal.store(signal);
 }
 
+// Only a real delivery names the sender: raise() sends from this process.
 void RecordSignalInfo(int signal, siginfo_t* info, void*)
 {
-    chainedSignal.store(info && info->si_signo == signal ? signal : -signal);
+    chainedSignal.store(info && info->si_signo == signal && info->si_pid == getpid() ? signal : -signal);
 }
 
 [[nodiscard]] bool WaitForChainedSignal()
@@ -84,88 +85,92 @@ void RecordSignalInfo(int signal, siginfo_t* info, void*)
     return chainedSignal.load() != 0;
 }
 
-struct ChainCase {
+enum class Disposition { Default, Ignore, Handler, HandlerWithInfo, IgnoreWithInfo, DefaultWithInfo };
+
+struct sigaction MakeDisposition(Disposition kind)
+{
+    struct sigaction action;
+    memset(&action, 0, sizeof(action));
+    sigemptyset(&action.sa_mask);
+    switch (kind) {
+    case Disposition::Default: action.sa_handler = SIG_DFL; break;
+    case Disposition::Ignore: action.sa_handler = SIG_IGN; break;
+    case Disposition::Handler: action.sa_handler = RecordSignal; break;
+    case Disposition::HandlerWithInfo: action.sa_sigaction = RecordSignalInfo; break;
+    // The JVM's own signal API stores these with SA_SIGINFO.
+    case Disposition::IgnoreWithInfo: action.sa_handler = SIG_IGN; break;
+    case Disposition::DefaultWithInfo: action.sa_handler = SIG_DFL; break;
+    }
+    if (kind == Disposition::HandlerWithInfo || kind == Disposition::IgnoreWithInfo ||
+        kind == Disposition::DefaultWithInfo)
+        action.sa_flags = SA_SIGINFO;
+    return action;
+}
+
+struct WatcherCase {
     const char* name;
     int signal;
-    bool siginfo;
+    Disposition beforeJvm;  // what the process had before the JVM was created
+    Disposition jvm;        // what the JVM left in place
+    bool installed;         // the launcher takes the signal over
+    int chained;            // what the previous disposition saw of a signal without a JVM (0: nothing)
 };
 
-void PrintTo(const ChainCase& c, std::ostream* out)
+void PrintTo(const WatcherCase& c, std::ostream* out)
 {
     *out << c.name;
 }
 
-class SignalChainTest : public testing::TestWithParam<ChainCase> {};
+class SignalWatcherTest : public testing::TestWithParam<WatcherCase> {};
 
-TEST_P(SignalChainTest, WithoutJvmThePreviousHandlerRunsAndIsRestored)
+// Without a JVM to exit, a signal goes on to the disposition found at installation, which is
+// put back exactly as it was.
+TEST_P(SignalWatcherTest, TakesOverWhatTheJvmTookAndChainsWithoutAJvm)
 {
-    const ChainCase& c = GetParam();
-    struct sigaction previous;
-    memset(&previous, 0, sizeof(previous));
-    sigemptyset(&previous.sa_mask);
-    if (c.siginfo) {
-        previous.sa_sigaction = RecordSignalInfo;
-        previous.sa_flags = SA_SIGINFO;
-    } else {
-        previous.sa_handler = RecordSignal;
-    }
+    const WatcherCase& c = GetParam();
+    struct sigaction before = MakeDisposition(c.beforeJvm);
+    struct sigaction jvm = MakeDisposition(c.jvm);
     struct sigaction original;
-    ASSERT_EQ(sigaction(c.signal, &previous, &original), 0);
+    ASSERT_EQ(sigaction(c.signal, &before, &original), 0);
+    NoteSignalDispositions();
+    ASSERT_EQ(sigaction(c.signal, &jvm, nullptr), 0);
     chainedSignal.store(0);
 
     InstallSignalHandlers();
     struct sigaction installed;
     sigaction(c.signal, nullptr, &installed);
-    EXPECT_EQ(installed.sa_handler, OnTerminateSignal);
-    raise(c.signal);
-    ASSERT_TRUE(WaitForChainedSignal());
-    EXPECT_EQ(chainedSignal.load(), c.signal);
+    EXPECT_EQ(installed.sa_handler != jvm.sa_handler, c.installed);
+    if (c.installed) {
+        raise(c.signal);
+        if (c.chained != 0) {
+            ASSERT_TRUE(WaitForChainedSignal());
+        }
+    }
+    // The watcher handles a pending signal before it stops.
+    EXPECT_TRUE(RestoreSignalHandlers());
+    EXPECT_TRUE(RestoreSignalHandlers());
+    EXPECT_EQ(chainedSignal.load(), c.chained);
 
-    RestoreSignalHandlers();
-    RestoreSignalHandlers();
     struct sigaction restored;
     sigaction(c.signal, nullptr, &restored);
-    if (c.siginfo)
-        EXPECT_EQ(restored.sa_sigaction, RecordSignalInfo);
-    else
-        EXPECT_EQ(restored.sa_handler, RecordSignal);
+    EXPECT_EQ(restored.sa_handler, jvm.sa_handler);
+    EXPECT_EQ(restored.sa_flags & SA_SIGINFO, jvm.sa_flags & SA_SIGINFO);
     sigaction(c.signal, &original, nullptr);
 }
 
-const ChainCase kChainCases[] = {
-    {"Interrupt", SIGINT, false},
-    {"Terminate", SIGTERM, false},
-    {"TerminateWithSiginfo", SIGTERM, true},
+const WatcherCase kWatcherCases[] = {
+    {"InterruptToHandler", SIGINT, Disposition::Default, Disposition::Handler, true, SIGINT},
+    {"TerminateToHandler", SIGTERM, Disposition::Default, Disposition::Handler, true, SIGTERM},
+    {"TerminateToHandlerWithRealInfo", SIGTERM, Disposition::Default, Disposition::HandlerWithInfo, true, SIGTERM},
+    // SIG_IGN and SIG_DFL are not functions, whatever the flags: never called.
+    {"IgnoreIsNotCalled", SIGTERM, Disposition::Default, Disposition::IgnoreWithInfo, true, 0},
+    {"DefaultIsNotCalled", SIGTERM, Disposition::Handler, Disposition::DefaultWithInfo, true, 0},
+    // The JVM leaves alone what was ignored when the process started, and every signal under -Xrs.
+    {"InheritedIgnoreStays", SIGINT, Disposition::Ignore, Disposition::Ignore, false, 0},
+    {"ReducedSignalUseStays", SIGTERM, Disposition::Default, Disposition::Default, false, 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Handlers, SignalChainTest, testing::ValuesIn(kChainCases),
-                         [](const testing::TestParamInfo<ChainCase>& info) { return info.param.name; });
-
-class NonFunctionDispositionTest : public testing::TestWithParam<int> {};
-
-// SIG_DFL and SIG_IGN are not functions: calling them would crash, and SIG_DFL must not end
-// the process either.
-TEST_P(NonFunctionDispositionTest, IsNotCalled)
-{
-    struct sigaction previous;
-    memset(&previous, 0, sizeof(previous));
-    previous.sa_handler = GetParam() == 0 ? SIG_DFL : SIG_IGN;
-    struct sigaction original;
-    ASSERT_EQ(sigaction(SIGTERM, &previous, &original), 0);
-
-    InstallSignalHandlers();
-    raise(SIGTERM);
-    // The watcher handles the pending signal before it stops.
-    RestoreSignalHandlers();
-    struct sigaction restored;
-    sigaction(SIGTERM, nullptr, &restored);
-    EXPECT_EQ(restored.sa_handler, previous.sa_handler);
-    sigaction(SIGTERM, &original, nullptr);
-}
-
-INSTANTIATE_TEST_SUITE_P(Dispositions, NonFunctionDispositionTest, testing::Values(0, 1),
-                         [](const testing::TestParamInfo<int>& info) {
-                             return info.param == 0 ? std::string("Default") : std::string("Ignore");
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, SignalWatcherTest, testing::ValuesIn(kWatcherCases),
+                         [](const testing::TestParamInfo<WatcherCase>& info) { return info.param.name; });
 
 }  // namespace

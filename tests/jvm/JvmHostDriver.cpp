@@ -6,7 +6,9 @@
 //                 [--main=CLASS] [--argv=VALUE]... [-- ARGUMENT...]
 //
 // Prints "load=N", "options=N" (left after loading), "version=TEXT", "run=N", "unloaded" and,
-// with --signals, "sigint=ours" or "sigint=restored" after unloading, on standard output as it goes. Exits with the load result when it fails, 1 when main threw,
+// with --signals, SIGINT's disposition after the handlers were installed and after unloading:
+// "sigint=jvm" while it is the one the JVM set, "sigint=other" otherwise; on standard output
+// as it goes. Exits with the load result when it fails, 1 when main threw,
 // else the run result.
 #include "jvm/JavaHost.h"
 #include "jvm/JavaServices.h"
@@ -81,6 +83,18 @@ void Report(const char* name, int value)
     fflush(stdout);
 }
 
+// SIGINT's disposition once the JVM exists, before the launcher's handlers.
+struct sigaction jvmDisposition;
+
+// "jvm" while SIGINT has the JVM's disposition, else "other".
+[[nodiscard]] const char* SigintDisposition()
+{
+    struct sigaction current;
+    sigaction(SIGINT, nullptr, &current);
+    return current.sa_handler == jvmDisposition.sa_handler && current.sa_flags == jvmDisposition.sa_flags ? "jvm"
+                                                                                                          : "other";
+}
+
 [[nodiscard]] int RunScenario(CJavaHost& host, Scenario& scenario)
 {
     for (int i = 0; i < scenario.options.GetSize(); ++i)
@@ -96,20 +110,16 @@ void Report(const char* name, int value)
         MyCString version;
         Report("version", host.QueryJavaVersion(version) ? version.c_str() : "(failed)");
     }
-    if (scenario.signals)
+    if (scenario.signals) {
+        sigaction(SIGINT, nullptr, &jvmDisposition);
         InstallSignalHandlers();
+        Report("sigint", SigintDisposition());
+    }
     if (!scenario.mainClass)
         return 0;
     int result = host.RunMainClass(scenario.mainClass, scenario.argvValues, scenario.argc, scenario.argv);
     Report("run", result);
     return result == kHostMainThrew ? 1 : result;
-}
-
-[[nodiscard]] const char* SigintDisposition()
-{
-    struct sigaction current;
-    sigaction(SIGINT, nullptr, &current);
-    return current.sa_handler == OnTerminateSignal ? "ours" : "restored";
 }
 
 }  // namespace

@@ -172,7 +172,8 @@ TEST(MainClass, JvmOutOfMemoryForTheArgumentsEndsWith1)
                                  "--", "a", big});
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(r.out, "load=0\noptions=0\nrun=-1\nunloaded\n");
-    EXPECT_TRUE(Contains(r.err, "Exception in thread \"main\"")) << r.err;
+    // The thread's uncaught-exception handler meets the full heap too, as under java.
+    EXPECT_TRUE(Contains(r.err, "java.lang.OutOfMemoryError")) << r.err;
 }
 
 // ---- the argument array
@@ -286,8 +287,8 @@ TEST_P(TerminateSignalTest, EndsThroughSystemExitWithHooks)
         GTEST_SKIP() << "qemu's user-mode emulation crashes the JVM when a signal ends it; runs on a native kernel";
     ProcessResult r = InterruptSleeper(GetParam(), 0, 0);
     EXPECT_FALSE(r.timedOut);
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "load=0\noptions=0\nhook ran\n");
+    EXPECT_EQ(r.status, 128 + GetParam()) << r.err;
+    EXPECT_EQ(r.out, "load=0\noptions=0\nsigint=other\nhook ran\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminateSignalTest, testing::Values(SIGINT, SIGTERM),
@@ -295,11 +296,12 @@ INSTANTIATE_TEST_SUITE_P(Signals, TerminateSignalTest, testing::Values(SIGINT, S
                              return info.param == SIGINT ? std::string("Interrupt") : std::string("Terminate");
                          });
 
+// The launcher's handler replaces the JVM's while the JVM runs; the JVM's is put back.
 TEST(TerminateSignal, UnloadRestoresThePreviousDisposition)
 {
     ProcessResult r = RunDriver({"--signals", "--main=jvmtest.ShowArgs"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "load=0\noptions=0\nargc=0\nrun=0\nunloaded\nsigint=restored\n");
+    EXPECT_EQ(r.out, "load=0\noptions=0\nsigint=other\nargc=0\nrun=0\nunloaded\nsigint=jvm\n");
 }
 
 TEST(TerminateSignal, StressWhileThreadsAllocateNeverHangs)
@@ -311,8 +313,8 @@ TEST(TerminateSignal, StressWhileThreadsAllocateNeverHangs)
         int signal = run % 2 == 0 ? SIGINT : SIGTERM;
         ProcessResult r = InterruptSleeper(signal, 4, static_cast<int>(rand_r(&seed) % 50000));
         ASSERT_FALSE(r.timedOut) << "run " << run << " hung";
-        ASSERT_EQ(r.status, 0) << "run " << run << ": " << r.err;
-        ASSERT_EQ(r.out, "load=0\noptions=0\nhook ran\n") << "run " << run;
+        ASSERT_EQ(r.status, 128 + signal) << "run " << run << ": " << r.err;
+        ASSERT_EQ(r.out, "load=0\noptions=0\nsigint=other\nhook ran\n") << "run " << run;
     }
 }
 

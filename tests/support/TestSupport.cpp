@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <poll.h>
@@ -388,15 +390,54 @@ bool RunsUnderEmulation()
     return sizeof(void*) == 4 && ReadFile("/proc/sys/fs/binfmt_misc/qemu-i386").rfind("enabled", 0) == 0;
 }
 
-std::string TestJavaVersion()
+namespace {
+
+// JAVA_VERSION from home's release file; "" when it cannot be read.
+std::string ReleaseVersion(const std::string& home)
 {
-    std::string release = ReadFile(std::string(kTestJavaHome) + "/release");
+    std::string release = ReadFile(home + "/release");
     std::string key = "JAVA_VERSION=\"";
     size_t start = release.find(key);
     if (start == std::string::npos)
         return "";
     start += key.size();
     return release.substr(start, release.find('"', start) - start);
+}
+
+// Whether the ELF file at path is built for this build's processor.
+bool SuitsThisBuild(const std::string& path)
+{
+    std::string header = ReadFile(path).substr(0, 20);
+    if (header.size() < 20 || header.compare(0, 4, "\x7f" "ELF") != 0)
+        return false;
+    int machine = static_cast<unsigned char>(header[18]) | static_cast<unsigned char>(header[19]) << 8;
+    return sizeof(void*) == 8 ? header[4] == 2 && machine == 62 : header[4] == 1 && machine == 3;
+}
+
+}  // namespace
+
+std::string TestJavaVersion()
+{
+    return ReleaseVersion(kTestJavaHome);
+}
+
+std::string FindJavaHome(int feature)
+{
+    const std::string folder = "/usr/lib/jvm/";
+    std::vector<std::string> names;
+    if (DIR* directory = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(directory))
+            names.push_back(entry->d_name);
+        closedir(directory);
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        std::string home = folder + name;
+        if (name[0] != '.' && atoi(ReleaseVersion(home).c_str()) >= feature &&
+            SuitsThisBuild(home + "/lib/server/libjvm.so"))
+            return home;
+    }
+    return "";
 }
 
 std::string Utf16WithMark(const std::u16string& units, bool bigEndian)

@@ -51,6 +51,9 @@ bool RunsUnderEmulation();
 
 // java.version of the test runtime, from its release file; "" when it cannot be read.
 std::string TestJavaVersion();
+// The home of a Java runtime under /usr/lib/jvm of at least the given feature version whose
+// JVM library suits this build's processor; "" when none is installed.
+std::string FindJavaHome(int feature);
 
 // The units as UTF-16 bytes after their byte-order mark, little- or big-endian.
 std::string Utf16WithMark(const std::u16string& units, bool bigEndian);

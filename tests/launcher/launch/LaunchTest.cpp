@@ -1,84 +1,18 @@
 // Generated executables of a probe application, run as a user would run them: what Java
 // received, the message line on standard error and the exit status.
-#include "TestSupport.h"
-
-#include <gtest/gtest.h>
+#include "LaunchFixture.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <sstream>
 
 using namespace testsupport;
 
 namespace {
 
 const char* const kProbeJar = LAUNCH_PROBE_JAR;
-const char* const kFakeJvm = LAUNCH_FAKE_JVM;
-const char* const kNoEntryLibrary = LAUNCH_NO_ENTRY_LIBRARY;
-
-// Replaces every "{name}" in text by its value.
-std::string Fill(std::string text, const std::vector<std::pair<std::string, std::string>>& values)
-{
-    for (const auto& [name, value] : values) {
-        std::string marker = "{" + name + "}";
-        for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + value.size()))
-            text.replace(at, marker.size(), value);
-    }
-    return text;
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-std::string LastLine(const std::string& text)
-{
-    std::vector<std::string> lines = Lines(text);
-    return lines.empty() ? "" : lines.back();
-}
-
-// The lines of the probe's output that begin with prefix, in order.
-std::vector<std::string> LinesWith(const std::string& text, const std::string& prefix)
-{
-    std::vector<std::string> found;
-    for (const std::string& line : Lines(text)) {
-        if (line.compare(0, prefix.size(), prefix) == 0)
-            found.push_back(line);
-    }
-    return found;
-}
-
-class LaunchTest : public ::testing::Test {
-protected:
-    // Packs the probe jar with the settings into dir/app; "{jvm}", "{dir}" and the other
-    // markers of Fill are replaced first.
-    std::string MakeApp(const std::string& settings, const std::string& jar = kProbeJar)
-    {
-        std::string app = dir / "app";
-        PackRequest request;
-        request.jar = jar;
-        request.settings = Fill(settings, Markers());
-        request.output = app;
-        Pack(request);
-        return app;
-    }
-
-    std::vector<std::pair<std::string, std::string>> Markers() const
-    {
-        return {{"jvm", kTestLibJvm}, {"fake", kFakeJvm}, {"noentry", kNoEntryLibrary},
-                {"jar", kProbeJar},   {"home", kTestJavaHome}, {"dir", dir.Path()}};
-    }
-
-    TempDir dir;
-};
 
 // ---- Every result of a launch: status and the last line on standard error ----
 
@@ -117,6 +51,11 @@ const ResultCase kResultCases[] = {
     {"MainMethodMissing", "mainclass probe.NoMain\njvmdll {jvm}\n", 8,
      "The main startup class is not valid, main method missing."},
     {"VersionTooHigh", "mainclass probe.Probe\njvmdll {jvm}\nmaxjre 1.8\n", 12, "12"},
+    // A field too large for 32 bits is larger than every version, in both builds.
+    {"LowerBoundPast32Bits", "mainclass probe.Probe\njvmdll {jvm}\nminjre 4294967313\n", 6,
+     "Java virtual machine version {version} is too low, require 4294967313 or higher."},
+    {"LowerBoundPast64Bits", "mainclass probe.Probe\njvmdll {jvm}\nminjre 99999999999999999999999\n", 6,
+     "Java virtual machine version {version} is too low, require 99999999999999999999999 or higher."},
     // Without bounds the version is never asked for: the JVM that cannot tell it gets as far
     // as the main class.
     {"NoBoundsNoVersionQuery", "mainclass probe.Probe\njvmdll {fake}\n", 7, "The main startup class could not be found."},
@@ -124,6 +63,21 @@ const ResultCase kResultCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Results, LaunchResultTest, ::testing::ValuesIn(kResultCases),
                          [](const ::testing::TestParamInfo<ResultCase>& info) { return std::string(info.param.name); });
+
+// The JVM ends the process itself when it cannot start with what it was given: status 1 and its
+// own explanation, as under java, and no line of the launcher's.
+class JvmEndsStartupTest : public LaunchTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(JvmEndsStartupTest, WithStatusOne)
+{
+    ProcessResult result = RunProcess({MakeApp(std::string("mainclass probe.Probe\njvmdll {jvm}\noption ") + GetParam())});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(Contains(result.out + result.err, "Error occurred during initialization of ")) << result.out << result.err;
+    EXPECT_FALSE(Contains(result.err, "Java Virtual Machine starts failed.")) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, JvmEndsStartupTest,
+                         ::testing::Values("-Xmx1k", "-javaagent:/nonexistent/agent.jar", "--add-modules=bogus"));
 
 TEST_F(LaunchTest, LoaderErrorPrecedesTheMessage)
 {
@@ -166,7 +120,10 @@ INSTANTIATE_TEST_SUITE_P(Bounds, AcceptedBoundsTest,
                                            AcceptedBoundsCase{"HighUpperBound", "maxjre 99\n"},
                                            AcceptedBoundsCase{"SameMajor", "minjre 17\nmaxjre 17\n"},
                                            AcceptedBoundsCase{"SameMinor", "minjre 17.0\nmaxjre 17.0.99_1\n"},
-                                           AcceptedBoundsCase{"BoundNotANumber", "minjre abc\nmaxjre x1\n"}),
+                                           AcceptedBoundsCase{"BoundNotANumber", "minjre abc\nmaxjre x1\n"},
+                                           AcceptedBoundsCase{"UpperBoundPast32Bits", "maxjre 4294967296\n"},
+                                           AcceptedBoundsCase{"UpperBoundPast64Bits", "maxjre 99999999999999999999999\n"},
+                                           AcceptedBoundsCase{"NegativeLowerBound", "minjre -4294967296\n"}),
                          [](const ::testing::TestParamInfo<AcceptedBoundsCase>& info) { return std::string(info.param.name); });
 
 // ---- Message overrides, as the user sees them ----
