@@ -1,10 +1,12 @@
 // The java commands along the search path, in the order the shell would find them. A version
 // manager may put a script of its own first, which lies in no runtime: then the next command
-// is tried, and the script is asked only when no command leads to a runtime.
+// is tried, and the script is asked only when no command leads to a runtime (and only when no
+// other user could have changed it).
 #include "jre/JavaOnPath.h"
 
 #include "jre/JavaHomeQuery.h"
 #include "jre/JvmLibrary.h"
+#include "jre/LibraryTrust.h"
 #include "jre/PathText.h"
 #include "sys/Files.h"
 #include "sys/Trace.h"
@@ -116,6 +118,16 @@ MyCString LibraryOfCommand(CSettingsLoader& store, MyCString command)
     return FindJvmLibrary(store, directory.c_str());
 }
 
+// A script is run, so like a library it must be one that no other user could have changed.
+bool MayBeAsked(const MyCString& script)
+{
+    MyCString writable = FindWritableByOthers(script.c_str(), UpToLastSlash(script).c_str());
+    if (writable.IsEmpty())
+        return true;
+    Trace("runtime s: %s is not asked for its Java home: other users may write %s", script.c_str(), writable.c_str());
+    return false;
+}
+
 // The library under the Java home that the script reports.
 MyCString LibraryOfScript(CSettingsLoader& store, const MyCString& script)
 {
@@ -134,7 +146,7 @@ MyCString FindJvmFromPath(CSettingsLoader& store)
         MyCString found = LibraryOfCommand(store, command);
         if (!found.IsEmpty())
             return found;
-        if (firstScript.IsEmpty() && IsScript(command.c_str()))
+        if (firstScript.IsEmpty() && IsScript(command.c_str()) && MayBeAsked(command))
             firstScript = command;
     }
     if (firstScript.IsEmpty()) {

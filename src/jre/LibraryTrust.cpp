@@ -51,7 +51,7 @@ MyCString NamedDirectoryOf(const char* path)
 
 }  // namespace
 
-MyCString FindWritableByOthers(const char* library, const char* home)
+MyCString FindWritableByOthers(const char* file, const char* home)
 {
     // A home that names no directory (one ending in '\' is joined without a '/') stands for
     // the directory its text lies in.
@@ -60,16 +60,16 @@ MyCString FindWritableByOthers(const char* library, const char* home)
         realHome = RealPath(NamedDirectoryOf(home).c_str());
     if (realHome.IsEmpty())
         realHome = "/";  // every directory up to the root is checked
-    MyCString realLibrary = RealPath(library);
-    if (realLibrary.IsEmpty())
-        return MyCString(library);
-    if (IsWritableByOthers(realLibrary.c_str()))
-        return realLibrary;
-    MyCString found = FindWritableDirectory(ParentOf(realLibrary), realHome);
+    MyCString realFile = RealPath(file);
+    if (realFile.IsEmpty())
+        return MyCString(file);
+    if (IsWritableByOthers(realFile.c_str()))
+        return realFile;
+    MyCString found = FindWritableDirectory(ParentOf(realFile), realHome);
     if (!found.IsEmpty())
         return found;
-    MyCString namedDirectory = RealPath(NamedDirectoryOf(library).c_str());
+    MyCString namedDirectory = RealPath(NamedDirectoryOf(file).c_str());
     if (namedDirectory.IsEmpty())
-        return NamedDirectoryOf(library);
+        return NamedDirectoryOf(file);
     return FindWritableDirectory(namedDirectory, realHome);
 }

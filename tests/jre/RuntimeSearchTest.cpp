@@ -426,6 +426,7 @@ struct ShimCase {
     const char* path;                                          // PATH, with {tmp} filled in
     const char* expected;
     std::vector<const char*> ran;  // the scripts that ran; the others must not have run
+    const char* openDirectory = nullptr;  // made writable by all, when given
 };
 
 void PrintTo(const ShimCase& test, std::ostream* os) { *os << test.name; }
@@ -439,6 +440,8 @@ const ShimCase kShimCases[] = {
      {"first/java"}},
     {"AnswerNamingAnOpenRuntime", {{"shims/java", kAnswersOpenRuntime}}, "{tmp}/shims", "", {"shims/java"}},
     {"RelativeAnswer", {{"shims/java", kAnswersRelative}}, "{tmp}/shims", "", {"shims/java"}},
+    // A script that others could have changed is never run.
+    {"ScriptOthersMayChange", {{"shims/java", kAnswers}}, "{tmp}/shims", "", {}, "shims"},
 };
 
 class VersionManagerScript : public RuntimeSearch, public testing::WithParamInterface<ShimCase> {};
@@ -453,6 +456,9 @@ TEST_P(VersionManagerScript, IsAskedOnlyWhenNoJavaLiesInARuntime)
     testsupport::MakeDirectories(m_dir / "nojava");
     for (const auto& [script, body] : GetParam().scripts)
         testsupport::WriteFile(m_dir / script, Fill(std::string("#!/bin/sh\n: > \"$0.ran\"\n") + body), 0755);
+    if (GetParam().openDirectory) {
+        ASSERT_EQ(chmod((m_dir / GetParam().openDirectory).c_str(), 0777), 0);
+    }
     m_environment.Set("PATH", Fill(GetParam().path));
 
     EXPECT_EQ(SearchPath(), Fill(GetParam().expected));
