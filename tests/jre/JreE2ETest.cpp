@@ -11,7 +11,9 @@
 
 namespace {
 
+using testsupport::HasLine;
 using testsupport::TempDir;
+using testsupport::TraceLines;
 
 const char kMainSource[] =
     "public class Hello {\n"
@@ -82,27 +84,6 @@ INSTANTIATE_TEST_SUITE_P(Sources, RuntimeSearchE2E, testing::ValuesIn(kCases),
 // ---- Hijack attempts ----
 
 const char* const kMarkLibrary = JRETEST_MARK_LIBRARY;
-
-// The lines of the launch trace in err, without their "launcher: ".
-std::vector<std::string> TraceLines(const std::string& err)
-{
-    std::vector<std::string> lines;
-    const std::string prefix = "launcher: ";
-    for (size_t start = 0; start < err.size();) {
-        size_t end = err.find('\n', start);
-        if (end == std::string::npos)
-            end = err.size();
-        if (err.compare(start, prefix.size(), prefix) == 0)
-            lines.push_back(err.substr(start + prefix.size(), end - start - prefix.size()));
-        start = end + 1;
-    }
-    return lines;
-}
-
-bool HasLine(const std::vector<std::string>& lines, const std::string& wanted)
-{
-    return std::find(lines.begin(), lines.end(), wanted) != lines.end();
-}
 
 std::string Joined(const std::vector<std::string>& lines)
 {
