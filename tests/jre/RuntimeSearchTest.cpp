@@ -478,13 +478,22 @@ INSTANTIATE_TEST_SUITE_P(Shims, VersionManagerScript, testing::ValuesIn(kShimCas
 
 // True while the process whose id the file holds runs: it exists and is not a zombie left
 // for its new parent to reap.
-bool IsAlive(const std::string& pidFile)
+bool IsAlive(const std::string& pid)
+{
+    const std::string stat = testsupport::ReadFile("/proc/" + pid + "/stat");
+    const size_t state = stat.rfind(") ");
+    return state != std::string::npos && stat[state + 2] != 'Z';
+}
+
+// True once the process whose id the file holds has ended. A process killed along with its
+// group may take a moment to end: it is given up to a minute, far less than it would live.
+bool HasEnded(const std::string& pidFile)
 {
     std::string pid = testsupport::ReadFile(pidFile);
     pid.erase(pid.find_last_not_of('\n') + 1);
-    const std::string stat = testsupport::ReadFile("/proc/" + pid + "/stat");
-    const size_t state = stat.rfind(") ");
-    return !pid.empty() && state != std::string::npos && stat[state + 2] != 'Z';
+    for (int wait = 0; wait < 6000 && IsAlive(pid); ++wait)
+        usleep(10000);
+    return !IsAlive(pid);
 }
 
 // A script that does not end is stopped, with what it started, and the search goes on empty.
@@ -498,8 +507,8 @@ TEST_F(RuntimeSearch, ScriptThatDoesNotAnswerIsStopped)
     EXPECT_EQ(SearchPath(), "");
 
     ASSERT_NE(testsupport::ReadFile(m_dir / "child.pid"), "") << "the script did not run";
-    EXPECT_FALSE(IsAlive(m_dir / "script.pid"));
-    EXPECT_FALSE(IsAlive(m_dir / "child.pid"));
+    EXPECT_TRUE(HasEnded(m_dir / "script.pid"));
+    EXPECT_TRUE(HasEnded(m_dir / "child.pid"));
 }
 
 // A launch that a question started (its java command a script that runs a generated
