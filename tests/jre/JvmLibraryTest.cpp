@@ -192,6 +192,12 @@ const LayoutCase kLayouts[] = {
     {"LinkedVmDirectoryInOpenDirectory",
      {{Kind::Text, "pub/server/libjvm.so"}, {Kind::Sticky, "pub"}, {Kind::Link, "h/lib/linked", "../../pub/server"}},
      "vm linked", "h", ""},
+    // A link to a good runtime, held by a directory others may write: they could change the link.
+    {"LinkHeldByOpenDirectory",
+     {{Kind::Library, "real/server/libjvm.so"}, {Kind::Link, "h/lib/linked", "../../real/server"}, {Kind::OpenToAll, "h/lib"}},
+     "vm linked", "h", ""},
+    {"LinkedDirectoryBelowOpenDirectory",
+     {{Kind::Library, "pub/x/libjvm.so"}, {Kind::Sticky, "pub"}, {Kind::Link, "h/lib/server", "../../pub/x"}}, "", "h", ""},
     {"OutsideTheHomeUpToWhatTheyShare",
      {{Kind::Library, "h/lib/server/libjvm.so"}, {Kind::Directory, "h/bin"}, {Kind::OpenToAll, "h/lib"}}, "", "h/bin",
      ""},
