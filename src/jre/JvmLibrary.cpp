@@ -1,5 +1,6 @@
 #include "jre/JvmLibrary.h"
 
+#include "jre/LibraryTrust.h"
 #include "jre/PathText.h"
 #include "sys/DirectoryListing.h"
 #include "sys/Files.h"
@@ -71,11 +72,18 @@ bool IsForeignElf(const char* path)
     return header[EI_CLASS] != kOwnElfClass || machine != kOwnMachine;
 }
 
-bool IsCandidate(const MyCString& path)
+// A library found below home: loaded into every launch, so only one that no other user could
+// have put there or changed.
+bool IsCandidate(const MyCString& path, const MyCString& home)
 {
     // Anything but a regular file would only fail in the loader, or block it (a named pipe).
     if (!IsReadable(path.c_str()) || !IsRegularFile(path.c_str()))
         return false;
+    MyCString writable = FindWritableByOthers(path.c_str(), home.c_str());
+    if (!writable.IsEmpty()) {
+        Trace("probe %s: skipped, other users may write %s", path.c_str(), writable.c_str());
+        return false;
+    }
     if (IsForeignElf(path.c_str())) {
         Trace("probe %s: skipped, built for another processor", path.c_str());
         return false;
@@ -84,14 +92,14 @@ bool IsCandidate(const MyCString& path)
 }
 
 // dir + name + "/libjvm.so" when that is a candidate, else "".
-MyCString LibraryIn(const MyCString& dir, const char* name)
+MyCString LibraryIn(const MyCString& dir, const char* name, const MyCString& home)
 {
     MyCString path = Concatenate(dir.c_str(), name, kLibraryBelow);
-    return IsCandidate(path) ? path : MyCString();
+    return IsCandidate(path, home) ? path : MyCString();
 }
 
 // The first listed subdirectory of dir that holds a candidate library; the listing is not sorted.
-MyCString ScanVmDirectories(const MyCString& dir)
+MyCString ScanVmDirectories(const MyCString& dir, const MyCString& home)
 {
     FindData entry;
     FindHandle listing = FindFirst(Concatenate(dir.c_str(), "*.*").c_str(), &entry);
@@ -100,25 +108,25 @@ MyCString ScanVmDirectories(const MyCString& dir)
     MyCString found;
     do {
         if (IsSubdirectoryEntry(entry))
-            found = LibraryIn(dir, entry.name);
+            found = LibraryIn(dir, entry.name, home);
     } while (found.IsEmpty() && FindNext(listing, &entry) == 0);
     FindClose(listing);
     return found;
 }
 
 // The library directly in dir, else in its vm directory, else in any listed subdirectory.
-MyCString ProbeDirectory(const MyCString& dir, const MyCString& vm)
+MyCString ProbeDirectory(const MyCString& dir, const MyCString& vm, const MyCString& home)
 {
     MyCString direct = Concatenate(dir.c_str(), kLibraryName);
-    if (IsCandidate(direct))
+    if (IsCandidate(direct, home))
         return direct;
     // "-" and one-letter values name no VM.
     if (vm.GetLength() >= 2) {
-        MyCString chosen = LibraryIn(dir, vm.c_str());
+        MyCString chosen = LibraryIn(dir, vm.c_str(), home);
         if (!chosen.IsEmpty())
             return chosen;
     }
-    return ScanVmDirectories(dir);
+    return ScanVmDirectories(dir, home);
 }
 
 }  // namespace
@@ -129,7 +137,7 @@ MyCString FindJvmLibrary(CSettingsLoader& store, const char* home)
     MyCString vm = store.GetVmSetting();
     for (const char* subdirectory : kSubdirectories) {
         MyCString dir = Concatenate(base.c_str(), subdirectory);
-        MyCString found = ProbeDirectory(dir, vm);
+        MyCString found = ProbeDirectory(dir, vm, base);
         Trace("probe %s: %s", dir.c_str(), found.IsEmpty() ? "no libjvm.so" : found.c_str());
         if (!found.IsEmpty())
             return found;

@@ -2,6 +2,7 @@
 
 #include "settings/SettingsLoader.h"
 #include "sys/Files.h"
+#include "sys/Trace.h"
 
 #include <unistd.h>
 
@@ -97,8 +98,13 @@ MyCString CSettingsLoader::ResolvePath(const CBufferRefT<char>& path) const
     if (IsReadable(inHome.c_str()))
         return inHome;
     MyCString inWorkDir = Concatenate(m_strWorkDir, given);
-    if (IsReadable(inWorkDir.c_str()))
+    if (IsReadable(inWorkDir.c_str())) {
+        // Kept for settings that rely on it, but where the user stands is nothing the
+        // application controls: the trace shows every such path.
+        Trace("%s: not beside the executable, taken from the working directory: %s", given.c_str(),
+              inWorkDir.c_str());
         return inWorkDir;
+    }
     return inHome;
 }
 

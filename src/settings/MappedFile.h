@@ -12,6 +12,8 @@ public:
     CMappedFile& operator=(const CMappedFile&) = delete;
 
     [[nodiscard]] long long GetSize() const { return m_nSize; }
+    // The errno value of the step that failed (open, size or map); 0 when the file is mapped or empty.
+    [[nodiscard]] int GetError() const { return m_nError; }
     // The count bytes at offset, or null unless all of them lie inside the file.
     [[nodiscard]] const unsigned char* BytesAt(long long offset, long long count) const;
 
@@ -20,4 +22,5 @@ private:
     SysHandle* m_pMapping = INVALID_SYS_HANDLE;
     const unsigned char* m_pBytes = nullptr;
     long long m_nSize = 0;
+    int m_nError = 0;
 };

@@ -40,7 +40,7 @@ public:
     // case), or null when name is not built in. Valid while the store lives.
     [[nodiscard]] const char* GetBuiltinVariable(const char* name) const;
     // path unchanged when absolute; else application home + path if readable, else working
-    // directory + path if readable, else application home + path.
+    // directory + path if readable (traced), else application home + path.
     [[nodiscard]] MyCString ResolvePath(const CBufferRefT<char>& path) const;
     // Re-reads the working directory into m_strWorkDir (ending in a separator).
     void RefreshWorkingDirectory();

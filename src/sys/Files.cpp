@@ -1,5 +1,7 @@
 #include "sys/Files.h"
 
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -15,17 +17,60 @@ bool IsHandleOfKind(const SysHandle* handle, int32_t kind)
 
 int DescriptorOf(const SysHandle* file) { return static_cast<int>(file->value); }
 
+const char kSelfExe[] = "/proc/self/exe";
+const char kDeletedSuffix[] = " (deleted)";
+
+// True when path is the file this process runs (the same inode as /proc/self/exe's).
+bool IsRunningImage(const char* path)
+{
+    struct stat64 named;
+    struct stat64 running;
+    return stat64(path, &named) == 0 && stat64(kSelfExe, &running) == 0 && named.st_dev == running.st_dev &&
+           named.st_ino == running.st_ino;
+}
+
+// Cuts the kernel's mark of a deleted file from the link text, unless a file of that very
+// name is what runs. True when the mark was cut.
+bool CutDeletedSuffix(char* path, size_t& length)
+{
+    const size_t suffixLength = sizeof kDeletedSuffix - 1;
+    if (length < suffixLength || strcmp(path + length - suffixLength, kDeletedSuffix) != 0 || IsRunningImage(path))
+        return false;
+    length -= suffixLength;
+    path[length] = '\0';
+    return true;
+}
+
+// readlink of /proc/self/exe into buffer, the deleted mark cut; false when it fails or is cut off.
+bool ReadExecutableLink(char* buffer, size_t size, bool& deleted)
+{
+    ssize_t count = readlink(kSelfExe, buffer, size);
+    // A path that fills the whole buffer may have been cut.
+    if (count < 0 || static_cast<size_t>(count) >= size) {
+        buffer[0] = '\0';
+        return false;
+    }
+    size_t length = static_cast<size_t>(count);
+    buffer[length] = '\0';
+    deleted = CutDeletedSuffix(buffer, length);
+    return true;
+}
+
 }  // namespace
 
 void GetExecutablePath(char* buffer, size_t size)
 {
     if (!buffer || size == 0)
         return;
-    ssize_t count = readlink("/proc/self/exe", buffer, size);
-    // A path that fills the whole buffer may have been cut.
-    if (count < 0 || static_cast<size_t>(count) >= size)
-        count = 0;
-    buffer[count] = '\0';
+    bool deleted = false;
+    (void)ReadExecutableLink(buffer, size, deleted);
+}
+
+bool IsExecutableDeleted()
+{
+    char buffer[PATH_MAX];
+    bool deleted = false;
+    return ReadExecutableLink(buffer, sizeof buffer, deleted) && deleted;
 }
 
 SysHandle* OpenReadOnly(const char* path)
@@ -121,6 +166,34 @@ bool IsRegularFile(const char* path)
 {
     struct stat64 info;
     return stat64(path, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool GetRealPath(const char* path, char* buffer, size_t size)
+{
+    if (size == 0)
+        return false;
+    buffer[0] = '\0';
+    char* resolved = realpath(path, nullptr);
+    if (!resolved)
+        return false;
+    size_t length = strlen(resolved);
+    bool fits = length < size;
+    if (fits)
+        memcpy(buffer, resolved, length + 1);
+    free(resolved);
+    return fits;
+}
+
+bool IsWritableByOthers(const char* path)
+{
+    struct stat64 info;
+    if (stat64(path, &info) != 0)
+        return true;
+    if (info.st_mode & S_IWOTH)
+        return true;
+    if ((info.st_mode & S_IWGRP) && info.st_gid != 0 && info.st_gid != getegid())
+        return true;
+    return info.st_uid != 0 && info.st_uid != geteuid();
 }
 
 size_t CopyBounded(const char* source, size_t size, char* target)

@@ -18,8 +18,11 @@ enum : int32_t { kSysHandleFile = 1, kSysHandleMapping = 2 };
 #define INVALID_SYS_HANDLE (reinterpret_cast<SysHandle*>(~static_cast<uintptr_t>(0)))
 
 // Fills buffer with the running executable's absolute path; an empty string when it cannot be
-// read or does not fit (size - 1 bytes at most).
+// read or does not fit (size - 1 bytes at most). The " (deleted)" that the kernel shows after
+// the name of a file deleted while running is not part of the path.
 void GetExecutablePath(char* buffer, size_t size);
+// True when the running executable's file was deleted while it runs.
+[[nodiscard]] bool IsExecutableDeleted();
 
 // A kind-1 handle for path, or INVALID_SYS_HANDLE.
 [[nodiscard]] SysHandle* OpenReadOnly(const char* path);
@@ -43,6 +46,13 @@ int GetWorkingDirectory(size_t size, char* buffer);
 [[nodiscard]] bool IsReadable(const char* path);
 // True when path (links followed) is a regular file: not a directory, pipe or device.
 [[nodiscard]] bool IsRegularFile(const char* path);
+// Fills buffer with the absolute path of path, every link, "." and ".." resolved; false (and
+// an empty string) when path does not exist or its resolved form does not fit size bytes.
+[[nodiscard]] bool GetRealPath(const char* path, char* buffer, size_t size);
+// True when a user other than root and the running user may write path (links followed): it
+// is writable by all (sticky directories too), writable by a group other than root's and the
+// running user's, or owned by another user. Also true when path cannot be examined.
+[[nodiscard]] bool IsWritableByOthers(const char* path);
 
 // strncpy(target, source, size); returns strlen(source). A source of size bytes or more is
 // cut and left without a terminator.

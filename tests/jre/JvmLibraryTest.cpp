@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <elf.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,7 +28,23 @@ enum class Kind {
     Text,          // a readable file that is no ELF file at all
     Directory,
     Link,          // a symbolic link to target (relative to the link)
+    // Changes to what an earlier entry placed:
+    OpenToAll,             // writable by all
+    Sticky,                // writable by all with the sticky bit, as /tmp
+    OwnGroupWritable,      // writable by the running user's group
+    OtherGroupWritable,    // writable by the group nogroup
+    OtherOwner,            // owned by the user nobody
 };
+
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNoGroup = 65534;
+
+void AddMode(const std::string& path, mode_t bits)
+{
+    struct stat info;
+    ASSERT_EQ(lstat(path.c_str(), &info), 0) << path;
+    ASSERT_EQ(chmod(path.c_str(), (info.st_mode & 07777) | bits), 0) << path;
+}
 
 struct Entry {
     Kind kind;
@@ -66,7 +85,32 @@ void Place(const std::string& root, const Entry& entry)
     case Kind::Link:
         jretest::MakeLink(entry.target, path);
         break;
+    case Kind::OpenToAll:
+        AddMode(path, S_IWOTH);
+        break;
+    case Kind::Sticky:
+        AddMode(path, S_IWOTH | S_ISVTX);
+        break;
+    case Kind::OwnGroupWritable:
+        ASSERT_EQ(chown(path.c_str(), static_cast<uid_t>(-1), getegid()), 0) << path;
+        AddMode(path, S_IWGRP);
+        break;
+    case Kind::OtherGroupWritable:
+        ASSERT_EQ(chown(path.c_str(), static_cast<uid_t>(-1), kNoGroup), 0) << path;
+        AddMode(path, S_IWGRP);
+        break;
+    case Kind::OtherOwner:
+        ASSERT_EQ(chown(path.c_str(), kNobody, static_cast<gid_t>(-1)), 0) << path;
+        break;
     }
+}
+
+// Giving a file away takes root.
+bool NeedsRoot(const std::vector<Entry>& entries)
+{
+    return std::any_of(entries.begin(), entries.end(), [](const Entry& entry) {
+        return entry.kind == Kind::OtherGroupWritable || entry.kind == Kind::OtherOwner;
+    });
 }
 
 const LayoutCase kLayouts[] = {
@@ -130,6 +174,42 @@ const LayoutCase kLayouts[] = {
      "", "h", ""},
     // A file that is no ELF file is left for the loader to reject.
     {"NonElfFileTaken", {{Kind::Text, "h/lib/server/libjvm.so"}}, "", "h", "h/lib/server/libjvm.so"},
+    // What other users could change is passed over: the library, the directories it lies in
+    // up to the home, links resolved.
+    {"LibraryWritableByAll", {{Kind::Text, "h/lib/server/libjvm.so"}, {Kind::OpenToAll, "h/lib/server/libjvm.so"}},
+     "", "h", ""},
+    {"DirectoryWritableByAll", {{Kind::Library, "h/lib/server/libjvm.so"}, {Kind::OpenToAll, "h/lib/server"}}, "", "h",
+     ""},
+    {"HomeWritableByAll", {{Kind::Library, "h/lib/server/libjvm.so"}, {Kind::OpenToAll, "h"}}, "", "h", ""},
+    {"StickyDirectory", {{Kind::Library, "h/lib/server/libjvm.so"}, {Kind::Sticky, "h/lib"}}, "", "h", ""},
+    {"AboveTheHomeNotChecked", {{Kind::Library, "top/h/lib/server/libjvm.so"}, {Kind::Sticky, "top"}}, "", "top/h",
+     "top/h/lib/server/libjvm.so"},
+    {"NextProbeTried", {{Kind::Text, "h/libjvm.so"}, {Kind::OpenToAll, "h/libjvm.so"}, {Kind::Library, "h/lib/server/libjvm.so"}},
+     "", "h", "h/lib/server/libjvm.so"},
+    {"LinkIntoOpenDirectory",
+     {{Kind::Text, "pub/libjvm.so"}, {Kind::Sticky, "pub"}, {Kind::Link, "h/lib/server/libjvm.so", "../../../pub/libjvm.so"}},
+     "", "h", ""},
+    {"LinkedVmDirectoryInOpenDirectory",
+     {{Kind::Text, "pub/server/libjvm.so"}, {Kind::Sticky, "pub"}, {Kind::Link, "h/lib/linked", "../../pub/server"}},
+     "vm linked", "h", ""},
+    // A link to a good runtime, held by a directory others may write: they could change the link.
+    {"LinkHeldByOpenDirectory",
+     {{Kind::Library, "real/server/libjvm.so"}, {Kind::Link, "h/lib/linked", "../../real/server"}, {Kind::OpenToAll, "h/lib"}},
+     "vm linked", "h", ""},
+    {"LinkedDirectoryBelowOpenDirectory",
+     {{Kind::Library, "pub/x/libjvm.so"}, {Kind::Sticky, "pub"}, {Kind::Link, "h/lib/server", "../../pub/x"}}, "", "h", ""},
+    {"OutsideTheHomeUpToWhatTheyShare",
+     {{Kind::Library, "h/lib/server/libjvm.so"}, {Kind::Directory, "h/bin"}, {Kind::OpenToAll, "h/lib"}}, "", "h/bin",
+     ""},
+    {"OutsideTheHomeSharedDirectoryChecked",
+     {{Kind::Library, "h/lib/server/libjvm.so"}, {Kind::Directory, "h/bin"}, {Kind::OpenToAll, "h"}}, "", "h/bin", ""},
+    {"OwnGroupMayWrite", {{Kind::Library, "h/lib/server/libjvm.so"}, {Kind::OwnGroupWritable, "h/lib/server"}}, "", "h",
+     "h/lib/server/libjvm.so"},
+    {"OtherGroupMayWrite", {{Kind::Library, "h/lib/server/libjvm.so"}, {Kind::OtherGroupWritable, "h/lib/server"}}, "",
+     "h", ""},
+    {"LibraryOfAnotherUser", {{Kind::Text, "h/lib/server/libjvm.so"}, {Kind::OtherOwner, "h/lib/server/libjvm.so"}},
+     "", "h", ""},
+    {"DirectoryOfAnotherUser", {{Kind::Library, "h/lib/server/libjvm.so"}, {Kind::OtherOwner, "h/lib"}}, "", "h", ""},
 };
 
 class JvmLibraryLayout : public testing::TestWithParam<LayoutCase> {};
@@ -137,6 +217,8 @@ class JvmLibraryLayout : public testing::TestWithParam<LayoutCase> {};
 TEST_P(JvmLibraryLayout, FindsTheExpectedLibrary)
 {
     const LayoutCase& layout = GetParam();
+    if (NeedsRoot(layout.entries) && geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another user or group";
     TempDir dir;
     for (const Entry& entry : layout.entries)
         Place(dir.Path(), entry);
@@ -153,11 +235,13 @@ TEST_P(JvmLibraryLayout, FindsTheExpectedLibrary)
 INSTANTIATE_TEST_SUITE_P(Layouts, JvmLibraryLayout, testing::ValuesIn(kLayouts),
                          [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
+// A vm value naming the test runtime's library directory relative to "/" reaches it from an
+// empty home only when that home is the root directory.
 TEST(JvmLibrary, EmptyHomeIsTheRootDirectory)
 {
-    jretest::TestStore store("", "/", "/");
-    EXPECT_EQ(std::string(FindJvmLibrary(store.Get(), "").c_str()),
-              std::string(FindJvmLibrary(store.Get(), "/").c_str()));
+    const std::string vm = std::string(testsupport::kTestJavaHome).substr(1) + "/lib/server";
+    jretest::TestStore store("vm " + vm, "/", "/");
+    EXPECT_EQ(std::string(FindJvmLibrary(store.Get(), "").c_str()), "/" + vm + "/libjvm.so");
 }
 
 TEST(JvmLibrary, FindsTheTestRuntime)

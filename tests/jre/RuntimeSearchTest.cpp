@@ -2,12 +2,19 @@
 #include "JreFixture.h"
 #include "TestSupport.h"
 
+#include "jre/JavaOnPath.h"
 #include "jre/JvmLibrary.h"
 #include "jre/RuntimeSearch.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <csignal>
 #include <elf.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -178,9 +185,13 @@ void PrintTo(const BundledCase& test, std::ostream* os) { *os << test.name; }
 const BundledCase kBundled[] = {
     {"UnsetUnderApplicationHome", {"app/jre/lib/server/libjvm.so", "work/jre/lib/server/libjvm.so"}, "",
      "{app}./jre/lib/server/libjvm.so"},
-    {"UnsetOnlyUnderWorkingDirectory", {"work/jre/lib/server/libjvm.so"}, "", "{work}./jre/lib/server/libjvm.so"},
+    // Whoever put a jre/ where the user stands does not choose the runtime.
+    {"UnsetNeverFromWorkingDirectory", {"work/jre/lib/server/libjvm.so"}, "", ""},
     {"EmptyIsUnset", {"app/jre/lib/server/libjvm.so"}, "jre", "{app}./jre/lib/server/libjvm.so"},
     {"Relative", {"app/runtime/lib/server/libjvm.so"}, "jre runtime", "{app}runtime/lib/server/libjvm.so"},
+    // The application names it: it is taken as other relative settings are.
+    {"RelativeOnlyUnderWorkingDirectory", {"work/runtime/lib/server/libjvm.so"}, "jre runtime",
+     "{work}runtime/lib/server/libjvm.so"},
     {"Absolute", {"java/lib/" CPU "/server/libjvm.so"}, "jre {tmp}/java", "{tmp}/java/lib/" CPU "/server/libjvm.so"},
     {"Missing", {}, "", ""},
 };
@@ -196,6 +207,32 @@ TEST_P(BundledRuntime, IsFoundUnderTheResolvedHome)
 
 INSTANTIATE_TEST_SUITE_P(Jre, BundledRuntime, testing::ValuesIn(kBundled),
                          [](const testing::TestParamInfo<BundledCase>& info) { return std::string(info.param.name); });
+
+// Changes the working directory of the test process; the destructor goes back.
+class ScopedWorkingDirectory {
+public:
+    explicit ScopedWorkingDirectory(const std::string& path)
+    {
+        char previous[PATH_MAX];
+        m_previous = getcwd(previous, sizeof previous) ? previous : "/";
+        EXPECT_EQ(chdir(path.c_str()), 0) << path;
+    }
+    ~ScopedWorkingDirectory() { EXPECT_EQ(chdir(m_previous.c_str()), 0) << m_previous; }
+    ScopedWorkingDirectory(const ScopedWorkingDirectory&) = delete;
+    ScopedWorkingDirectory& operator=(const ScopedWorkingDirectory&) = delete;
+
+private:
+    std::string m_previous;
+};
+
+// When the executable's directory is unknown, a relative "./jre/" would be the working directory's.
+TEST_F(RuntimeSearch, BundledRuntimeNeedsTheExecutablesDirectory)
+{
+    jretest::PlaceLibrary(m_work + "jre/lib/server/libjvm.so");
+    ScopedWorkingDirectory inWork(m_work);
+    jretest::TestStore store("jre_order b", "", m_work);
+    EXPECT_EQ(std::string(FindJavaRuntime(store.Get()).c_str()), "");
+}
 
 // ---- Letter e ----
 
@@ -313,15 +350,13 @@ INSTANTIATE_TEST_SUITE_P(Bound, JavaCommandChainLength, testing::Values(ChainLen
 // The java command is the first executable regular file named java along PATH.
 struct PathCase {
     const char* name;
-    const char* path;      // PATH, with {tmp} filled in; null leaves it unset
-    const char* expected;  // "/" stands for whatever the search finds under the root directory
+    const char* path;      // PATH, with {tmp} filled in
+    const char* expected;
 };
 
 void PrintTo(const PathCase& test, std::ostream* os) { *os << test.name; }
 
 const PathCase kPathCases[] = {
-    {"NoJavaSearchesTheRoot", "{tmp}/empty:{tmp}/nojava", "/"},
-    {"UnsetPathSearchesTheRoot", nullptr, "/"},
     {"FirstDirectoryWithJavaWins", "{tmp}/nojava:{tmp}/sjdk/bin:{tmp}/other/bin", "{tmp}/sjdk/bin/../lib/server/libjvm.so"},
     {"NonExecutableJavaSkipped", "{tmp}/plain:{tmp}/sjdk/bin", "{tmp}/sjdk/bin/../lib/server/libjvm.so"},
     {"DirectoryNamedJavaSkipped", "{tmp}/dir:{tmp}/sjdk/bin", "{tmp}/sjdk/bin/../lib/server/libjvm.so"},
@@ -339,21 +374,155 @@ TEST_P(JavaOnPath, DecidesTheDirectory)
     testsupport::WriteFile(m_dir / "plain/java", "not a program\n", 0644);
     testsupport::MakeDirectories(m_dir / "dir/java");
     testsupport::MakeDirectories(m_dir / "nojava");
-    if (GetParam().path)
-        m_environment.Set("PATH", Fill(GetParam().path));
-    else
-        m_environment.Unset("PATH");
-
-    std::string expected = Fill(GetParam().expected);
-    if (expected == "/") {
-        jretest::TestStore store("", m_app, m_work);
-        expected = FindJvmLibrary(store.Get(), "/").c_str();
-    }
-    EXPECT_EQ(SearchPath(), expected);
+    m_environment.Set("PATH", Fill(GetParam().path));
+    EXPECT_EQ(SearchPath(), Fill(GetParam().expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Path, JavaOnPath, testing::ValuesIn(kPathCases),
                          [](const testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
+
+// A vm value that names the test runtime's library directory relative to "/": any probe of
+// the root directory finds that library.
+std::string VmBelowTheRoot()
+{
+    return "vm " + std::string(testsupport::kTestJavaHome).substr(1) + "/lib/server";
+}
+
+TEST_F(RuntimeSearch, NoJavaOnPathYieldsNothing)
+{
+    testsupport::MakeDirectories(m_dir / "nojava");
+    m_environment.Set("PATH", m_dir / "nojava");
+    jretest::TestStore store(VmBelowTheRoot(), m_app, m_work);
+    EXPECT_EQ(std::string(FindJvmFromPath(store.Get()).c_str()), "");
+}
+
+// Without PATH the search is that of execvp and the shell: the system's default path.
+TEST_F(RuntimeSearch, UnsetPathSearchesTheSystemDefaultPath)
+{
+    char defaultPath[1024] = "";
+    ASSERT_GT(confstr(_CS_PATH, defaultPath, sizeof defaultPath), 1u);
+    m_environment.Set("PATH", defaultPath);
+    const std::string onDefaultPath = SearchPath();
+    if (onDefaultPath.empty())
+        GTEST_SKIP() << "no java command of this processor on the system's default path " << defaultPath;
+    m_environment.Unset("PATH");
+    EXPECT_EQ(SearchPath(), onDefaultPath);
+}
+
+// ---- Letter s: version managers' scripts ----
+
+// Every script leaves "<its path>.ran" when it runs (PATH holds no ordinary commands); the
+// answering one names {tmp}/ejdk as its home when asked as a runtime is asked.
+const char kAnswers[] =
+    "[ \"$*\" = \"-XshowSettings:properties -version\" ] && echo '    java.home = {tmp}/ejdk' >&2\n"
+    "echo 'openjdk version \"17\"' >&2\n";
+const char kAnswersOpenRuntime[] = "echo '    java.home = {tmp}/open' >&2\n";
+const char kAnswersRelative[] = "echo '    java.home = ejdk' >&2\n";
+const char kSilent[] = "exit 0\n";
+
+struct ShimCase {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> scripts;  // java commands below the test's directory, their body
+    const char* path;                                          // PATH, with {tmp} filled in
+    const char* expected;
+    std::vector<const char*> ran;  // the scripts that ran; the others must not have run
+    const char* openDirectory = nullptr;  // made writable by all, when given
+};
+
+void PrintTo(const ShimCase& test, std::ostream* os) { *os << test.name; }
+
+const ShimCase kShimCases[] = {
+    {"RealJavaLaterOnPath", {{"shims/java", kAnswers}}, "{tmp}/shims:{tmp}/sjdk/bin",
+     "{tmp}/sjdk/bin/../lib/server/libjvm.so", {}},
+    {"OnlyTheScriptIsAsked", {{"shims/java", kAnswers}}, "{tmp}/shims:{tmp}/nojava", "{tmp}/ejdk/lib/server/libjvm.so",
+     {"shims/java"}},
+    {"OnlyTheFirstScriptIsAsked", {{"first/java", kSilent}, {"second/java", kAnswers}}, "{tmp}/first:{tmp}/second", "",
+     {"first/java"}},
+    {"AnswerNamingAnOpenRuntime", {{"shims/java", kAnswersOpenRuntime}}, "{tmp}/shims", "", {"shims/java"}},
+    {"RelativeAnswer", {{"shims/java", kAnswersRelative}}, "{tmp}/shims", "", {"shims/java"}},
+    // A script that others could have changed is never run.
+    {"ScriptOthersMayChange", {{"shims/java", kAnswers}}, "{tmp}/shims", "", {}, "shims"},
+};
+
+class VersionManagerScript : public RuntimeSearch, public testing::WithParamInterface<ShimCase> {};
+
+TEST_P(VersionManagerScript, IsAskedOnlyWhenNoJavaLiesInARuntime)
+{
+    jretest::PlaceLibrary(m_dir / "sjdk/lib/server/libjvm.so");
+    jretest::PlaceJavaCommand(m_dir / "sjdk/bin/java");
+    jretest::PlaceLibrary(m_dir / "ejdk/lib/server/libjvm.so");
+    jretest::PlaceLibrary(m_dir / "open/lib/server/libjvm.so");
+    ASSERT_EQ(chmod((m_dir / "open").c_str(), 0777), 0);
+    testsupport::MakeDirectories(m_dir / "nojava");
+    for (const auto& [script, body] : GetParam().scripts)
+        testsupport::WriteFile(m_dir / script, Fill(std::string("#!/bin/sh\n: > \"$0.ran\"\n") + body), 0755);
+    if (GetParam().openDirectory) {
+        ASSERT_EQ(chmod((m_dir / GetParam().openDirectory).c_str(), 0777), 0);
+    }
+    m_environment.Set("PATH", Fill(GetParam().path));
+
+    EXPECT_EQ(SearchPath(), Fill(GetParam().expected));
+
+    for (const auto& [script, body] : GetParam().scripts) {
+        const bool ran = access((m_dir / script + ".ran").c_str(), F_OK) == 0;
+        const auto& expectedRuns = GetParam().ran;
+        EXPECT_EQ(ran, std::find_if(expectedRuns.begin(), expectedRuns.end(), [&](const char* name) {
+                           return std::string(name) == script;
+                       }) != expectedRuns.end())
+            << script;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shims, VersionManagerScript, testing::ValuesIn(kShimCases),
+                         [](const testing::TestParamInfo<ShimCase>& info) { return std::string(info.param.name); });
+
+// True while the process whose id the file holds runs: it exists and is not a zombie left
+// for its new parent to reap.
+bool IsAlive(const std::string& pid)
+{
+    const std::string stat = testsupport::ReadFile("/proc/" + pid + "/stat");
+    const size_t state = stat.rfind(") ");
+    return state != std::string::npos && stat[state + 2] != 'Z';
+}
+
+// True once the process whose id the file holds has ended. A process killed along with its
+// group may take a moment to end: it is given up to a minute, far less than it would live.
+bool HasEnded(const std::string& pidFile)
+{
+    std::string pid = testsupport::ReadFile(pidFile);
+    pid.erase(pid.find_last_not_of('\n') + 1);
+    for (int wait = 0; wait < 6000 && IsAlive(pid); ++wait)
+        usleep(10000);
+    return !IsAlive(pid);
+}
+
+// A script that does not end is stopped, with what it started, and the search goes on empty.
+TEST_F(RuntimeSearch, ScriptThatDoesNotAnswerIsStopped)
+{
+    testsupport::WriteFile(m_dir / "shims/java",
+                           Fill("#!/bin/sh\n/bin/sleep 600 &\necho $! > {tmp}/child.pid\necho $$ > {tmp}/script.pid\nwait\n"),
+                           0755);
+    m_environment.Set("PATH", m_dir / "shims");
+
+    EXPECT_EQ(SearchPath(), "");
+
+    ASSERT_NE(testsupport::ReadFile(m_dir / "child.pid"), "") << "the script did not run";
+    EXPECT_TRUE(HasEnded(m_dir / "script.pid"));
+    EXPECT_TRUE(HasEnded(m_dir / "child.pid"));
+}
+
+// A launch that a question started (its java command a script that runs a generated
+// executable) asks no further script: questions would start one another without end.
+TEST_F(RuntimeSearch, QuestionIsNotAskedAgainBelowItself)
+{
+    testsupport::WriteFile(m_dir / "shims/java", Fill(std::string("#!/bin/sh\n: > \"$0.ran\"\n") + kAnswers), 0755);
+    jretest::PlaceLibrary(m_dir / "ejdk/lib/server/libjvm.so");
+    m_environment.Set("PATH", m_dir / "shims");
+    m_environment.Set("LAUNCHER_ASKING_JAVA_HOME", "1");
+
+    EXPECT_EQ(SearchPath(), "");
+    EXPECT_NE(access((m_dir / "shims/java.ran").c_str(), F_OK), 0);
+}
 
 // ---- Runtime layouts through every letter ----
 

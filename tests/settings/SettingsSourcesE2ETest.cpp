@@ -9,6 +9,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -231,6 +232,91 @@ TEST_P(ExternalNameTest, FirstExistingNameIsUsed)
 INSTANTIATE_TEST_SUITE_P(Names, ExternalNameTest, testing::ValuesIn(kExternalNameCases),
                          [](const testing::TestParamInfo<ExternalNameCase>& info) { return info.param.name; });
 
+// Only a regular file, or a link to one, is a settings file: anything else of the first name
+// is passed over for the next.
+struct FileKindCase {
+    const char* name;
+    void (*make)(const std::string& path);  // makes dir/app.cfg
+    const char* value;                      // of jvmdll: which file was used
+};
+
+void PrintTo(const FileKindCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const FileKindCase kFileKindCases[] = {
+    {"Directory", [](const std::string& path) { testsupport::MakeDirectories(path); }, "/config"},
+    {"NamedPipe", [](const std::string& path) { ASSERT_EQ(0, mkfifo(path.c_str(), 0644)); }, "/config"},
+    {"LinkToDevice", [](const std::string& path) { ASSERT_EQ(0, symlink("/dev/null", path.c_str())); }, "/config"},
+    {"LinkToRegularFile",
+     [](const std::string& path) {
+         WriteFile(path + ".real", "jvmdll /linked");
+         ASSERT_EQ(0, symlink((path + ".real").c_str(), path.c_str()));
+     },
+     "/linked"},
+};
+
+class SettingsFileKindTest : public SettingsSourcesTest, public testing::WithParamInterface<FileKindCase> {};
+
+TEST_P(SettingsFileKindTest, OnlyARegularFileIsUsed)
+{
+    const std::string cfg = m_dir / "app.cfg";
+    GetParam().make(cfg);
+    WriteFile(m_dir / "app.config", "jvmdll /config");
+    std::string exe = m_dir / "app";
+    PackDump(exe, kEmbedded);
+    ProcessOptions options;
+    options.cwd = m_dir.Path();
+    options.setEnv = {"LAUNCHER_TRACE=1"};
+    ProcessResult result = RunProcess({exe, "jvmdll"}, options);
+    EXPECT_EQ(0, result.status) << result.err;
+    EXPECT_EQ(GetParam().value, At(Parse(result.out), "value"));
+    const bool passedOver = std::string(GetParam().value) == "/config";
+    EXPECT_EQ(passedOver, result.err.find("launcher: settings file " + cfg + ": not a regular file\n") != std::string::npos)
+        << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SettingsFileKindTest, testing::ValuesIn(kFileKindCases),
+                         [](const testing::TestParamInfo<FileKindCase>& info) { return info.param.name; });
+
+// An executable deleted while it runs: the kernel's " (deleted)" is no part of its path, so the
+// settings file beside it is still found, and the trace says why nothing embedded was read.
+TEST_F(SettingsSourcesTest, DeletedExecutable)
+{
+    std::string exe = m_dir / "app";
+    PackDump(exe, kEmbedded);
+    WriteFile(m_dir / "app.cfg", "jvmdll /external");
+    // Run through a descriptor of the file, which is deleted before the run.
+    int fd = open(exe.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(0, unlink(exe.c_str()));
+    ProcessOptions options;
+    options.cwd = m_dir.Path();
+    options.setEnv = {"LAUNCHER_TRACE=1"};
+    ProcessResult result = RunProcess({"/proc/self/fd/" + std::to_string(fd), "jvmdll"}, options);
+    close(fd);
+
+    EXPECT_EQ(0, result.status) << result.err;
+    Dump dump = Parse(result.out);
+    EXPECT_EQ(exe, At(dump, "exe_path"));
+    EXPECT_EQ("/external", At(dump, "value"));
+    EXPECT_EQ("0", At(dump, "tail_offset"));
+    EXPECT_NE(std::string::npos,
+              result.err.find("launcher: embedded settings: none (the executable " + exe + " was deleted while running)\n"))
+        << result.err;
+}
+
+// A file named like the kernel's mark is not cut short.
+TEST_F(SettingsSourcesTest, NameEndingLikeTheDeletedMark)
+{
+    std::string exe = m_dir / "app (deleted)";
+    PackDump(exe, kEmbedded);
+    Dump dump = Run(exe, {"jvmdll"});
+    EXPECT_EQ(exe, At(dump, "exe_path"));
+    EXPECT_EQ("/embedded", At(dump, "value"));
+}
+
 TEST_F(SettingsSourcesTest, EmptyExternalFileIsUsedAndAddsNothing)
 {
     WriteFile(m_dir / "app.cfg", "");
@@ -311,6 +397,7 @@ protected:
         }
     }
 
+    // With the launch trace on; its lines are kept in m_trace.
     Dump RunUnprivileged(const std::string& exe, const std::vector<std::string>& args = {})
     {
         std::vector<std::string> argv = m_prefix;
@@ -318,12 +405,15 @@ protected:
         argv.insert(argv.end(), args.begin(), args.end());
         ProcessOptions options;
         options.cwd = m_dir.Path();
+        options.setEnv = {"LAUNCHER_TRACE=1"};
         ProcessResult result = RunProcess(argv, options);
         EXPECT_EQ(0, result.status) << result.err;
+        m_trace = result.err;
         return Parse(result.out);
     }
 
     std::vector<std::string> m_prefix;
+    std::string m_trace;
 };
 
 TEST_F(PermissionTest, UnreadableCfgIsSkippedForConfig)
@@ -348,6 +438,9 @@ TEST_F(PermissionTest, UnreadableExecutableLoadsNothingEmbedded)
     EXPECT_EQ("", At(dump, "value"));
     EXPECT_EQ("0", At(dump, "tail_offset"));
     EXPECT_EQ("0", At(dump, "embedded_start"));
+    EXPECT_NE(std::string::npos,
+              m_trace.find("launcher: embedded settings: none (the executable " + exe + " cannot be read: Permission denied)\n"))
+        << m_trace;
 }
 
 // A damaged copy of a good executable: what to do to its bytes, given the tail offset.

@@ -451,4 +451,24 @@ std::string Utf16WithMark(const std::u16string& units, bool bigEndian)
     return bytes;
 }
 
+std::vector<std::string> TraceLines(const std::string& err) {
+    const std::string prefix = "launcher: ";
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < err.size();) {
+        size_t end = err.find('\n', start);
+        if (end == std::string::npos) {
+            end = err.size();
+        }
+        if (err.compare(start, prefix.size(), prefix) == 0) {
+            lines.push_back(err.substr(start + prefix.size(), end - start - prefix.size()));
+        }
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& wanted) {
+    return std::find(lines.begin(), lines.end(), wanted) != lines.end();
+}
+
 }  // namespace testsupport

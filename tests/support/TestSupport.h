@@ -102,4 +102,10 @@ struct PackRequest {
 // Runs launcher-pack; the test fails when it does not exit 0.
 void Pack(const PackRequest& request);
 
+// The lines of the launch trace (LAUNCHER_TRACE) in err, those beginning "launcher: ", without
+// that prefix.
+std::vector<std::string> TraceLines(const std::string& err);
+// True when wanted is one of lines, whole.
+bool HasLine(const std::vector<std::string>& lines, const std::string& wanted);
+
 }  // namespace testsupport

@@ -392,20 +392,6 @@ TEST_F(LaunchTest, EmptyArgumentVector)
 
 // ---- The launch trace ----
 
-// The trace lines of err (those beginning "launcher: "), without the prefix.
-std::vector<std::string> TraceLines(const std::string& err)
-{
-    std::vector<std::string> lines = LinesWith(err, "launcher: ");
-    for (std::string& line : lines)
-        line.erase(0, std::string("launcher: ").size());
-    return lines;
-}
-
-bool HasLine(const std::vector<std::string>& lines, const std::string& wanted)
-{
-    return std::find(lines.begin(), lines.end(), wanted) != lines.end();
-}
-
 TEST_F(LaunchTest, TraceNamesEveryDecisionOfAFailedSearch)
 {
     std::string app = MakeApp("mainclass probe.Probe\njre_order ce\njvmdll {dir}/missing.so\n");
