@@ -356,7 +356,8 @@ private:
 
 // The main class the launcher will run: the mainclass setting, else the manifest's Main-Class
 // ("" when neither names one). nullopt (reported) when the value would fail at run time.
-std::optional<std::string> ChooseMainClass(const CPackSettings& settings, CLazyManifest& manifest) {
+std::optional<std::string> ChooseMainClass(const CPackSettings& settings, CLazyManifest& manifest,
+                                           const std::string& jarPath) {
     std::string mainClass = settings.Value("mainclass");
     if (EndsInBlank(mainClass)) {
         Report("the mainclass value '" + mainClass + "' ends in blanks, which the launcher takes as part of the "
@@ -368,7 +369,7 @@ std::optional<std::string> ChooseMainClass(const CPackSettings& settings, CLazyM
     }
     std::optional<std::string> fromManifest = manifest.Attribute("Main-Class");
     if (fromManifest && (FindInvalidUtf8(*fromManifest) != std::string::npos || fromManifest->find('\0') != std::string::npos)) {
-        Report("the Main-Class in the manifest of the jar is not valid UTF-8");
+        Report("the Main-Class in the manifest of the jar '" + jarPath + "' is not valid UTF-8");
         return std::nullopt;
     }
     return fromManifest;
@@ -403,7 +404,7 @@ std::optional<std::string> PrepareSettings(const std::string& file, const Option
     WarnAboutTabs(*text, options.settings);
     CPackSettings settings(*text);
     CLazyManifest manifest(archive, options.jar);
-    std::optional<std::string> mainClass = ChooseMainClass(settings, manifest);
+    std::optional<std::string> mainClass = ChooseMainClass(settings, manifest, options.jar);
     if (!mainClass || !IsMainClassReachable(*mainClass, settings, archive, manifest, options.jar)) {
         return std::nullopt;
     }
