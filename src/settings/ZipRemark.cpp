@@ -1,11 +1,9 @@
 #include "settings/ZipRemark.h"
 
 #include "settings/MappedFile.h"
+#include "settings/SettingsTail.h"
 
 namespace {
-
-const long long kEndRecordSize = 22;
-const long long kWindowSize = 51200 + kEndRecordSize;
 
 bool IsEndSignature(const unsigned char* bytes)
 {
@@ -35,7 +33,7 @@ long long FindEndRecord(const unsigned char* window, long long length)
 
 CZipRemark::CZipRemark(const CMappedFile& image)
 {
-    long long length = image.GetSize() < kWindowSize ? image.GetSize() : kWindowSize;
+    long long length = image.GetSize() < kRemarkWindowSize ? image.GetSize() : kRemarkWindowSize;
     const unsigned char* window = image.BytesAt(image.GetSize() - length, length);
     if (!window)
         return;

@@ -27,17 +27,18 @@ int CountUnits(const unsigned short* units, int count)
 bool IsHighSurrogate(uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
-// Continuation bytes that follow the lead byte at j, at most want.
-int CountContinuations(const unsigned char* bytes, int j, int want)
+// Continuation bytes that follow the lead byte at j, at most want and none at or past n.
+int CountContinuations(const unsigned char* bytes, int j, int n, int want)
 {
     int k = 0;
-    while (k < want && IsContinuation(bytes[j + 1 + k]))
+    while (k < want && j + 1 + k < n && IsContinuation(bytes[j + 1 + k]))
         ++k;
     return k;
 }
 
-// One UTF-8 sequence at j. Returns the bytes consumed, or 0 when a sequence is cut short at
-// the end (decoding ends there); *out is the code point, or '?' for an invalid sequence.
+// One UTF-8 sequence at j. Returns the bytes consumed, or 0 when the text ends inside the
+// sequence (decoding ends there); *out is the code point, or '?' for an invalid sequence,
+// which consumes its lead and continuation bytes only, so the text after it is kept.
 int DecodeUtf8Sequence(const unsigned char* bytes, int j, int n, wchar_t* out)
 {
     unsigned char lead = bytes[j];
@@ -59,9 +60,9 @@ int DecodeUtf8Sequence(const unsigned char* bytes, int j, int n, wchar_t* out)
         *out = L'?';
         return 1;
     }
-    if (j + 1 + extra > n)
+    int k = CountContinuations(bytes, j, n, extra);
+    if (k < extra && j + 1 + k == n)
         return 0;
-    int k = CountContinuations(bytes, j, extra);
     for (int i = 1; i <= k; ++i)
         value = (value << 6) | (bytes[j + i] & 0x3F);
     // Two- and three-byte overlong forms pass as they always have; a four-byte form must

@@ -1,5 +1,5 @@
 // A generated executable's bytes in (the first 4 bytes give the archive size the slot would
-// hold), the embedded settings out.
+// hold), the embedded settings out; the block also as found through the image's own slot.
 #include "settings/SettingsLoader.h"
 #include "settings/SettingsTail.h"
 
@@ -20,6 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string path = "/proc/self/fd/" + std::to_string(fd);
     {
         CMappedFile image(path.c_str());
+        long long packedOffset = 0;
+        MyCString packed;
+        (void)ReadPackedBlock(image, packedOffset, packed);
         long long tailOffset = LocateTail(image, archiveSize);
         MyCString block;
         if (tailOffset != 0 && ReadEmbeddedBlock(image, tailOffset, block)) {

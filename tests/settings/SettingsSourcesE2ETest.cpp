@@ -164,7 +164,9 @@ void PrintTo(const CommentCase& c, std::ostream* os)
 const CommentCase kCommentCases[] = {
     {"FortyBytes", std::string(40, 'c')},
     {"HoldingTheEndSignature", "before PK\x05\x06 after, at least twenty-two bytes of it"},
-    {"EndingInTheSignature", "comment PK\x05\x06"},
+    // The signature 22 bytes before the end of the file, the last position the search examines,
+    // in a record whose comment-length field does not match the bytes after it.
+    {"EndingInTheSignature", "comment PK\x05\x06" + std::string(18, 'c')},
 };
 
 class ArchiveCommentTest : public SettingsSourcesTest, public testing::WithParamInterface<CommentCase> {};

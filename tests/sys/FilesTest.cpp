@@ -10,7 +10,10 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -188,14 +191,35 @@ TEST(FilesTest, IsReadable)
     EXPECT_FALSE(IsReadable(nullptr));
 }
 
+// IsReadable of each path, asked by a child process that runs as the unprivileged user
+// "nobody" when the test runs as root (access(R_OK) grants root every file, whatever its
+// mode). Bit i of the result is set when path i is readable; -1 when the child failed.
+int ReadableAsUnprivilegedUser(const std::vector<std::string>& paths)
+{
+    pid_t child = fork();
+    if (child == 0) {
+        const uid_t kNobody = 65534;
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
+            _exit(100);
+        int readable = 0;
+        for (size_t i = 0; i < paths.size(); ++i)
+            readable |= IsReadable(paths[i].c_str()) ? 1 << i : 0;
+        _exit(readable);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 100)
+        return -1;
+    return WEXITSTATUS(status);
+}
+
 TEST(FilesTest, IsReadableOfAnUnreadableFile)
 {
-    // access(R_OK) grants root every file, whatever its mode.
-    if (geteuid() == 0)
-        GTEST_SKIP() << "running as root, which may read a file of mode 000";
     TempDir dir;
+    ASSERT_EQ(0, chmod(dir.Path().c_str(), 0755));
     WriteFile(dir / "secret", "x", 0000);
-    EXPECT_FALSE(IsReadable((dir / "secret").c_str()));
+    WriteFile(dir / "open", "x", 0644);
+    EXPECT_EQ(0b10, ReadableAsUnprivilegedUser({dir / "secret", dir / "open"}))
+        << "expected only the file of mode 0644 to be readable";
 }
 
 TEST(FilesTest, CopyBoundedCutsLikeStrncpy)

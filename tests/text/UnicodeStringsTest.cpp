@@ -70,6 +70,18 @@ const DecodeCase kDecodeCases[] = {
     {"three-byte cut", "\x61\xE2\x82", {0x61}},
     {"two-byte cut", "\x61\xC3", {0x61}},
     {"four-byte cut", "\x61\xF0\x9F\x98", {0x61}},
+    {"four-byte cut after its lead", "\x61\xF0", {0x61}},
+    // sequences cut short before other text give '?' and keep that text
+    {"two-byte lead before the last byte", "x\xC3" "a", {'x', '?', 'a'}},
+    {"three-byte lead before the last two bytes", "x\xE2" "ab", {'x', '?', 'a', 'b'}},
+    {"three-byte lead before the last byte", "x\xE2" "a", {'x', '?', 'a'}},
+    {"three-byte with one continuation before the last byte", "x\xE2\x82" "a", {'x', '?', 'a'}},
+    {"four-byte lead before the last three bytes", "x\xF0" "abc", {'x', '?', 'a', 'b', 'c'}},
+    {"four-byte lead before the last two bytes", "x\xF0" "ab", {'x', '?', 'a', 'b'}},
+    {"four-byte lead before the last byte", "x\xF0" "a", {'x', '?', 'a'}},
+    {"four-byte with one continuation before the last two bytes", "x\xF0\x9F" "ab", {'x', '?', 'a', 'b'}},
+    {"four-byte with two continuations before the last byte", "x\xF0\x9F\x98" "a", {'x', '?', 'a'}},
+    {"cut sequence before a whole one", "\xE2\x82\xC3\xA9", {'?', 0xE9}},
     // missing continuation bytes
     {"two-byte without continuation", "\xC3\x41", {'?', 'A'}},
     {"three-byte with one continuation", "\xE2\x82\x41", {'?', 'A'}},

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -182,12 +183,177 @@ INSTANTIATE_TEST_SUITE_P(Comments, PackRunTest,
                              return info.param ? "WithComment" : "WithoutComment";
                          });
 
+// ---- Real inputs, packed with the real launcher and run ----
+
+// The jar each case packs: the test's Main class, in one of the shapes jars come in.
+enum class JarShape {
+    kPlain,
+    kMainClassInManifest,      // Main-Class: Main
+    kOwnComment51200,          // the jar's own comment, as long as the launcher allows
+    kOwnComment51201,          // one byte longer
+    kShellPreamble,            // a shell script before the archive, offsets counted from the archive
+    kAdjustedShellPreamble,    // the same, offsets counted from the file's start (zip -A)
+};
+
+const char kShellPreamble[] = "#!/bin/sh\nexec java -jar \"$0\" \"$@\"\n";
+
+// Makes dir/app.jar in the given shape.
+void MakeShapedJar(const TempDir& dir, JarShape shape) {
+    std::string jar = dir / "app.jar";
+    testsupport::MakeJar(jar, kMainSource);
+    std::string plain = ReadFile(jar);
+    switch (shape) {
+    case JarShape::kPlain:
+        return;
+    case JarShape::kMainClassInManifest: {
+        ProcessResult updated = RunProcess({testsupport::kJarToolPath, "--update", "--file", jar, "--main-class", "Main"});
+        ASSERT_EQ(updated.status, 0) << updated.err;
+        return;
+    }
+    case JarShape::kOwnComment51200:
+    case JarShape::kOwnComment51201:
+        WriteFile(jar, WithComment(plain, std::string(shape == JarShape::kOwnComment51200 ? 51200 : 51201, 'j')));
+        return;
+    case JarShape::kShellPreamble:
+    case JarShape::kAdjustedShellPreamble:
+        WriteFile(jar, kShellPreamble + plain);
+        if (shape == JarShape::kAdjustedShellPreamble) {
+            ProcessResult adjusted = RunProcess({"zip", "-A", jar});
+            ASSERT_EQ(adjusted.status, 0) << "zip -A (scripts/setup installs zip): " << adjusted.err;
+        }
+        return;
+    }
+}
+
+struct PackedRunCase {
+    const char* name;
+    JarShape jar;
+    std::string settings;                // after the jvmdll line
+    std::optional<std::string> comment;  // --comment
+    int status;
+    std::string err;   // launcher-pack's standard error; {jar} and {settings} stand for their paths
+    bool written;      // OUT written, then run with its settings read
+};
+
+void PrintTo(const PackedRunCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const std::string kCommentLimitLine =
+    "the launcher finds its settings only behind an archive comment of at most 51200 bytes";
+
+const PackedRunCase kPackedRunCases[] = {
+    {"CommentAtTheLimit", JarShape::kPlain, "mainclass Main\nargv from-settings\n", std::string(51200, 'c'), 0, "",
+     true},
+    {"CommentOneByteOver", JarShape::kPlain, "mainclass Main\nargv from-settings\n", std::string(51201, 'c'), 1,
+     "launcher-pack: the comment is 51201 bytes long; " + kCommentLimitLine + "\n", false},
+    {"JarsOwnCommentAtTheLimit", JarShape::kOwnComment51200, "mainclass Main\nargv from-settings\n", std::nullopt, 0,
+     "", true},
+    {"JarsOwnCommentOneByteOver", JarShape::kOwnComment51201, "mainclass Main\nargv from-settings\n", std::nullopt,
+     1, "launcher-pack: the jar '{jar}' has a comment of 51201 bytes; " + kCommentLimitLine +
+            " (give a shorter one with --comment)\n",
+     false},
+    {"JarsOwnLongCommentReplaced", JarShape::kOwnComment51201, "mainclass Main\nargv from-settings\n",
+     std::string("short"), 0, "", true},
+    {"ShellPreamble", JarShape::kShellPreamble, "mainclass Main\nargv from-settings\n", std::nullopt, 0, "", true},
+    {"ShellPreambleWithAdjustedOffsets", JarShape::kAdjustedShellPreamble, "mainclass Main\nargv from-settings\n",
+     std::nullopt, 0, "", true},
+    {"MainClassFromTheManifestOnly", JarShape::kMainClassInManifest, "argv from-settings\n", std::nullopt, 0, "",
+     true},
+    {"MainClassSettingBeforeTheManifest", JarShape::kMainClassInManifest,
+     "mainclass Absent\nargv from-settings\n", std::nullopt, 1,
+     "launcher-pack: the main class 'Absent' is not in the jar '{jar}' (no entry Absent.class), and no classpath "
+     "or libs setting adds archives that could hold it\n",
+     false},
+    {"AbsentClass", JarShape::kPlain, "mainclass app.Missing\nargv from-settings\n", std::nullopt, 1,
+     "launcher-pack: the main class 'app.Missing' is not in the jar '{jar}' (no entry app/Missing.class), and no "
+     "classpath or libs setting adds archives that could hold it\n",
+     false},
+    {"TrailingBlanks", JarShape::kPlain, "mainclass Main \t\nargv from-settings\n", std::nullopt, 1,
+     "launcher-pack: the mainclass value 'Main \t' ends in blanks, which the launcher takes as part of the class "
+     "name\n",
+     false},
+    {"TabAfterAKey", JarShape::kPlain, "mainclass Main\nproperty\tunused=1\nargv from-settings\n", std::nullopt, 0,
+     "launcher-pack: warning: line 3 of the settings file '{settings}': a tab follows the key 'property'; the "
+     "launcher separates a key from its value only by spaces and '=', so the tab becomes part of the value\n",
+     true},
+};
+
+class PackedRunTest : public testing::TestWithParam<PackedRunCase> {};
+
+TEST_P(PackedRunTest, PacksAndRunsOrRefusesInOneLine) {
+    const PackedRunCase& c = GetParam();
+    TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(MakeShapedJar(dir, c.jar));
+    std::string settings = "jvmdll " + std::string(testsupport::kTestLibJvm) + "\n" + c.settings;
+    WriteFile(dir / "settings.txt", settings);
+    std::vector<std::string> arguments = {"--jar", dir / "app.jar", "--settings", dir / "settings.txt",
+                                          "--output", dir / "out/app", "--launcher", testsupport::kLauncherPath};
+    if (c.comment) {
+        arguments.insert(arguments.end(), {"--comment", *c.comment});
+    }
+    testsupport::MakeDirectories(dir / "out");
+
+    ProcessResult packed = RunPack(arguments);
+
+    EXPECT_EQ(packed.status, c.status) << packed.err;
+    std::string err = c.err;
+    for (const auto& [name, path] : {std::pair{"{jar}", dir / "app.jar"}, std::pair{"{settings}", dir / "settings.txt"}}) {
+        size_t at = err.find(name);
+        if (at != std::string::npos) {
+            err.replace(at, strlen(name), path);
+        }
+    }
+    EXPECT_EQ(packed.err, err);
+    if (!c.written) {
+        EXPECT_TRUE(DirectoryEntries(dir / "out").empty()) << "an output or temporary file was written";
+        return;
+    }
+    ASSERT_EQ(DirectoryEntries(dir / "out"), std::vector<std::string>{"app"});
+    ProcessResult run = RunProcess({dir / "out/app", "x"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "main ran with from-settings,x\n") << "the settings were not read: " << run.err;
+    ProcessResult java = RunProcess({std::string(testsupport::kTestJavaHome) + "/bin/java", "-cp", dir / "out/app",
+                                     "Main", "y"});
+    EXPECT_EQ(java.out, "main ran with y\n") << "Java does not read the archive in the output: " << java.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, PackedRunTest, testing::ValuesIn(kPackedRunCases),
+                         [](const testing::TestParamInfo<PackedRunCase>& info) { return info.param.name; });
+
+// ---- Showing the settings of a generated executable ----
+
+TEST(PackShowTest, PrintsThePackedSettingsAsPacked) {
+    TempDir dir;
+    MakeShapedJar(dir, JarShape::kMainClassInManifest);
+    const std::string settings = "# shipped to \xC3\xA9quipe 7\r\nargv from-settings\n";
+    WriteFile(dir / "settings.txt", "\xEF\xBB\xBF" + settings);
+    ProcessResult packed = RunPack({"--jar", dir / "app.jar", "--settings", dir / "settings.txt", "--output",
+                                    dir / "app", "--launcher", testsupport::kLauncherPath});
+    ASSERT_EQ(packed.status, 0) << packed.err;
+
+    ProcessResult shown = RunPack({"--show", dir / "app"});
+
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_EQ(shown.err, "");
+    EXPECT_EQ(shown.out, "mainclass Main\n" + settings) << "the manifest's main class leads the packed settings";
+}
+
+TEST(PackShowTest, RefusesTheBareLauncher) {
+    ProcessResult shown = RunPack({"--show", testsupport::kLauncherPath});
+
+    EXPECT_EQ(shown.status, 1);
+    EXPECT_EQ(shown.err, std::string("launcher-pack: '") + testsupport::kLauncherPath +
+                             "' holds no packed settings: it is a launcher whose archive size slot is empty\n");
+    EXPECT_EQ(shown.out, "");
+}
+
 // ---- Output file ----
 
 TEST(PackOutputTest, ReplacesAnExistingFileWithAnExecutableOne) {
     TempDir dir;
     WriteFile(dir / "app.jar", kEmptyZip);
-    WriteFile(dir / "settings.txt", "mainclass Main\n");
+    WriteFile(dir / "settings.txt", "argv x\n");
     WriteFile(dir / "launcher", kStandInLauncher, 0755);
     WriteFile(dir / "app", "an older file", 0600);
 
@@ -238,6 +404,8 @@ struct RefusalCase {
 };
 
 const std::string kValidSettings = "mainclass Main\n";
+// Settings that an empty archive can satisfy: they name no main class.
+const std::string kSettingsWithoutMainClass = "argv x\n";
 
 const RefusalCase kRefusalCases[] = {
     // Missing or unreadable inputs.
@@ -250,9 +418,19 @@ const RefusalCase kRefusalCases[] = {
     {"SettingsIsADirectory", kEmptyZip, kValidSettings, kStandInLauncher,
      {"--jar", "JAR", "--settings", "DIR", "--output", "OUT", "--launcher", "LAUNCHER"},
      "cannot read the settings file", 1},
-    {"OutputDirectoryMissing", kEmptyZip, kValidSettings, kStandInLauncher,
+    {"OutputDirectoryMissing", kEmptyZip, kSettingsWithoutMainClass, kStandInLauncher,
      {"--jar", "JAR", "--settings", "SETTINGS", "--output", "DIR/none/app", "--launcher", "LAUNCHER"},
      "cannot create", 1},
+    // Outputs that name a directory.
+    {"OutputIsTheWorkingDirectory", kEmptyZip, kSettingsWithoutMainClass, kStandInLauncher,
+     {"--jar", "JAR", "--settings", "SETTINGS", "--output", ".", "--launcher", "LAUNCHER"},
+     "launcher-pack: the output '.' is a directory; --output names the executable file to write\n", 1},
+    {"OutputIsADirectory", kEmptyZip, kSettingsWithoutMainClass, kStandInLauncher,
+     {"--jar", "JAR", "--settings", "SETTINGS", "--output", "DIR/out", "--launcher", "LAUNCHER"},
+     "' is a directory; --output names the executable file to write", 1},
+    {"OutputEndsInASlash", kEmptyZip, kSettingsWithoutMainClass, kStandInLauncher,
+     {"--jar", "JAR", "--settings", "SETTINGS", "--output", "DIR/out/app/", "--launcher", "LAUNCHER"},
+     "/out/app/' is a directory; --output names the executable file to write", 1},
     // Jars that are not ZIP archives.
     {"JarIsText", std::string("mainclass Main\n"), kValidSettings, kStandInLauncher, kStandardArguments,
      "is not a ZIP archive", 1},
@@ -288,9 +466,24 @@ const RefusalCase kRefusalCases[] = {
      "is not valid UTF-8 (byte 0)", 1},
     {"SettingsWithNul", kEmptyZip, Bytes("mainclass Main\n\0argv x\n"), kStandInLauncher,
      kStandardArguments, "holds a NUL byte (byte 15)", 1},
-    // Comments that do not fit a ZIP archive.
+    // Comments behind which the launcher would not find its settings.
     {"CommentTooLong", kEmptyZip, kValidSettings, kStandInLauncher,
-     StandardArgumentsAnd({"--comment", std::string(65536, 'c')}), "longer than 65535 bytes", 1},
+     StandardArgumentsAnd({"--comment", std::string(65536, 'c')}),
+     "launcher-pack: the comment is 65536 bytes long; the launcher finds its settings only behind an archive "
+     "comment of at most 51200 bytes\n", 1},
+    {"CommentHoldingAnEndRecord", kEmptyZip, kSettingsWithoutMainClass, kStandInLauncher,
+     StandardArgumentsAnd({"--comment", "PK\x05\x06" + std::string(16, 'x') + "\x01\x01" + std::string(257, 'c')}),
+     "the archive comment holds the signature of an end-of-central-directory record (PK\\x05\\x06); give "
+     "another --comment\n", 1},
+    // Showing what is not a generated executable.
+    {"ShowOfATextFile", kEmptyZip, kValidSettings, kStandInLauncher, {"--show", "SETTINGS"},
+     "settings.txt' is not a generated executable: it has no archive size slot\n", 1},
+    {"ShowOfAStandInLauncher", kEmptyZip, kValidSettings, kStandInLauncher, {"--show", "LAUNCHER"},
+     "launcher' holds no packed settings: its archive size slot, archive and settings block do not fit together\n", 1},
+    {"ShowOfAMissingFile", kEmptyZip, kValidSettings, kStandInLauncher, {"--show", "DIR/missing"},
+     "cannot read the executable '", 1},
+    {"ShowWithOtherOptions", kEmptyZip, kValidSettings, kStandInLauncher, StandardArgumentsAnd({"--show", "OUT"}),
+     "launcher-pack: --show takes no other option (see --help)\n", 2},
     // Wrong command lines.
     {"UnknownOption", kEmptyZip, kValidSettings, kStandInLauncher, StandardArgumentsAnd({"--verbose"}),
      "unknown argument '--verbose'", 2},
@@ -352,7 +545,7 @@ TEST_P(PackHelpTest, ExplainsEveryOptionAndSucceeds) {
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out.rfind("Usage: launcher-pack --jar APP.jar --settings SETTINGS.txt --output OUT", 0), 0u)
         << result.out;
-    for (const char* option : {"--jar", "--settings", "--output", "--launcher", "--comment", "--help"}) {
+    for (const char* option : {"--jar", "--settings", "--output", "--launcher", "--comment", "--show", "--help"}) {
         EXPECT_NE(result.out.find(std::string("\n  ") + option + " "), std::string::npos) << option;
     }
 }

@@ -1,12 +1,21 @@
 // launcher-pack: makes a generated executable from the launcher, an application's jar and
-// its settings text. The output is, in order:
+// its settings text, in the tail layout of settings/SettingsTail.h, and shows the settings
+// packed into one.
 //
-//   launcher image, its archive size slot patched | EF BB BF, settings, NUL (N bytes)
-//   | N (4 bytes little-endian) | 16 zero bytes | archive up to its end record | archive comment
-//
-// Every input is read whole before anything is written, and the output appears only by the
-// final rename, so a failure never leaves a partial file behind.
+// Every input is read and checked before anything is written; the output is written to a
+// temporary file beside it, read back with the launcher's own reader, and only then renamed
+// into place, so a failure never leaves a partial or unreadable file behind.
+#include "JarArchive.h"
+#include "Manifest.h"
+#include "PackSettings.h"
+
+#include "settings/MappedFile.h"
+#include "settings/SettingsLoader.h"
+#include "settings/SettingsTail.h"
+#include "settings/ZipSizeSlot.h"
+
 #include <cerrno>
+#include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -23,32 +32,44 @@ namespace {
 constexpr char kUsage[] =
     "Usage: launcher-pack --jar APP.jar --settings SETTINGS.txt --output OUT\n"
     "                     [--launcher LAUNCHER] [--comment TEXT]\n"
+    "       launcher-pack --show EXE\n"
     "\n"
     "Makes the executable OUT from the launcher program, the application's jar and its\n"
-    "settings, in the layout the launcher reads at start-up.\n"
+    "settings, in the layout the launcher reads at start-up, and reads the settings back\n"
+    "from OUT with the launcher's own reader before it reports success.\n"
     "\n"
-    "  --jar APP.jar          the application's archive; its classes are run from OUT\n"
+    "  --jar APP.jar          the application's archive; its classes are run from OUT.\n"
+    "                         Bytes before its first entry (such as a shell-script\n"
+    "                         preamble) are left out\n"
     "  --settings FILE        the settings text, UTF-8 (a leading byte-order mark is dropped)\n"
-    "  --output OUT           the executable to write (mode 0755); replaced if it exists\n"
+    "  --output OUT           the executable file to write (mode 0755); replaced if it\n"
+    "                         exists; a directory is refused\n"
     "  --launcher LAUNCHER    the launcher program to copy; by default the \"launcher\"\n"
     "                         beside this tool\n"
     "  --comment TEXT         the archive comment to store instead of the jar's own\n"
+    "  --show EXE             print the settings packed into the generated executable EXE,\n"
+    "                         in UTF-8, as they were packed\n"
     "  --help                 show this text\n"
     "\n"
-    "Exit status: 0 when OUT was written, 1 when an input was refused, 2 for a wrong command line.\n";
+    "Without a mainclass setting, the Main-Class of the jar's manifest is packed as one.\n"
+    "Refused, with one line and nothing written:\n"
+    "  - an archive comment (the jar's own or --comment) longer than 51200 bytes, behind\n"
+    "    which the launcher would not find its settings;\n"
+    "  - settings that are not UTF-8 or hold a NUL byte;\n"
+    "  - a mainclass value that ends in blanks;\n"
+    "  - a main class the jar does not hold, unless a classpath or libs setting (or the\n"
+    "    manifest's Class-Path) can add it.\n"
+    "A settings line whose key is followed by a tab gets a warning: the launcher separates\n"
+    "a key from its value only by spaces and '=', so the tab becomes part of the value.\n"
+    "\n"
+    "Exit status: 0 when OUT was written or EXE shown, 1 when an input was refused,\n"
+    "2 for a wrong command line.\n";
 
-// The launcher's archive size slot is the 8 bytes before this marker.
-constexpr char kSlotMarker[] = "ZIPSIZE";           // with its NUL, 8 bytes
-constexpr size_t kSlotMarkerLength = sizeof kSlotMarker;
-constexpr size_t kSlotLength = 8;
-
-constexpr char kEndRecordSignature[] = "PK\x05\x06";
-constexpr size_t kEndRecordLength = 22;
-constexpr size_t kMaxCommentLength = 65535;
-constexpr size_t kReservedLength = 16;
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
-// The launcher reads every position in its file as a signed 32-bit number.
-constexpr uint64_t kMaxOutputLength = 0x7FFFFFFF;
+constexpr char kLocalHeaderSignature[] = "PK\x03\x04";
+constexpr char kEndRecordSignature[] = "PK\x05\x06";
+constexpr size_t kMaxJarCommentLength = 65535;
+constexpr size_t kEntryCountField = 10;  // in the end record
 
 constexpr int kInputRefused = 1;
 constexpr int kWrongCommandLine = 2;
@@ -59,6 +80,7 @@ struct Options {
     std::string output;
     std::string launcher;
     std::string comment;
+    std::string show;
     bool hasComment = false;
     bool help = false;
 };
@@ -71,6 +93,43 @@ std::string ErrnoText() {
     return std::strerror(errno);
 }
 
+// A view of bytes for the launcher's reader and writer.
+CBufferRefT<char> View(const std::string& bytes) {
+    return CBufferRefT<char>(const_cast<char*>(bytes.data()), static_cast<int>(bytes.size()));
+}
+
+// ---- Command line ----
+
+std::string* OptionValue(Options& options, const std::string& name) {
+    return name == "--jar"        ? &options.jar
+           : name == "--settings" ? &options.settings
+           : name == "--output"   ? &options.output
+           : name == "--launcher" ? &options.launcher
+           : name == "--comment"  ? &options.comment
+           : name == "--show"     ? &options.show
+                                  : nullptr;
+}
+
+// False (reported) unless the options make either a packing or a showing.
+bool IsComplete(const Options& options) {
+    if (!options.show.empty()) {
+        bool alone = options.jar.empty() && options.settings.empty() && options.output.empty() &&
+                     options.launcher.empty() && !options.hasComment;
+        if (!alone) {
+            Report("--show takes no other option (see --help)");
+        }
+        return alone;
+    }
+    for (const auto& [given, name] : {std::pair{&options.jar, "--jar"}, std::pair{&options.settings, "--settings"},
+                                      std::pair{&options.output, "--output"}}) {
+        if (given->empty()) {
+            Report(std::string(name) + " is required (see --help)");
+            return false;
+        }
+    }
+    return true;
+}
+
 // The value of each option; nullopt (reported) on an unknown option or a missing value or input.
 std::optional<Options> ParseCommandLine(int argc, char** argv) {
     Options options;
@@ -80,12 +139,7 @@ std::optional<Options> ParseCommandLine(int argc, char** argv) {
             options.help = true;
             return options;
         }
-        std::string* value = name == "--jar"        ? &options.jar
-                             : name == "--settings" ? &options.settings
-                             : name == "--output"   ? &options.output
-                             : name == "--launcher" ? &options.launcher
-                             : name == "--comment"  ? &options.comment
-                                                    : nullptr;
+        std::string* value = OptionValue(options, name);
         if (value == nullptr) {
             Report("unknown argument '" + name + "' (see --help)");
             return std::nullopt;
@@ -97,15 +151,13 @@ std::optional<Options> ParseCommandLine(int argc, char** argv) {
         *value = argv[++i];
         options.hasComment = options.hasComment || name == "--comment";
     }
-    for (const auto& [given, name] : {std::pair{&options.jar, "--jar"}, std::pair{&options.settings, "--settings"},
-                                      std::pair{&options.output, "--output"}}) {
-        if (given->empty()) {
-            Report(std::string(name) + " is required (see --help)");
-            return std::nullopt;
-        }
+    if (!IsComplete(options)) {
+        return std::nullopt;
     }
     return options;
 }
+
+// ---- Inputs ----
 
 // The "launcher" in this tool's own directory; nullopt (reported) when that cannot be told.
 std::optional<std::string> DefaultLauncherPath() {
@@ -119,17 +171,27 @@ std::optional<std::string> DefaultLauncherPath() {
     return self.substr(0, self.rfind('/') + 1) + "launcher";
 }
 
-// The whole file; nullopt (reported, naming the input by its role) when it cannot be read.
-std::optional<std::string> ReadInput(const std::string& path, const char* role) {
+// A descriptor of the regular file at path; -1 (reported, naming the input by its role) when
+// it cannot be opened.
+int OpenInput(const std::string& path, const char* role) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         Report(std::string("cannot read the ") + role + " '" + path + "': " + ErrnoText());
-        return std::nullopt;
+        return -1;
     }
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         Report(std::string("cannot read the ") + role + " '" + path + "': not a regular file");
         close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The whole file; nullopt (reported, naming the input by its role) when it cannot be read.
+std::optional<std::string> ReadInput(const std::string& path, const char* role) {
+    int fd = OpenInput(path, role);
+    if (fd < 0) {
         return std::nullopt;
     }
     std::string bytes;
@@ -158,42 +220,89 @@ uint32_t ReadLittleEndian(const std::string& bytes, size_t at, size_t width) {
     return value;
 }
 
-void WriteLittleEndian(std::string& bytes, size_t at, size_t width, uint64_t value) {
-    for (size_t i = 0; i < width; ++i) {
-        bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-    }
+void ReportNotAnArchive(const std::string& path) {
+    Report("the jar '" + path + "' is not a ZIP archive (no end-of-central-directory record)");
 }
 
-// The offset of the first byte that breaks UTF-8 (overlong forms, surrogates and values
-// above U+10FFFF included), or npos when the text is valid.
-size_t FindInvalidUtf8(const std::string& text) {
-    size_t i = 0;
-    while (i < text.size()) {
-        unsigned char lead = static_cast<unsigned char>(text[i]);
-        size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                                      : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-        if (length == 0 || text.size() - i < length) {
-            return i;
-        }
-        uint32_t codePoint = length == 1 ? lead : lead & (0x7F >> length);
-        for (size_t k = 1; k < length; ++k) {
-            unsigned char next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                return i;
+// The offset of the jar's end-of-central-directory record: the last one whose comment runs
+// exactly to the end of the file and whose central directory lies before it.
+std::optional<size_t> FindJarEndRecord(const std::string& jar, const std::string& path) {
+    if (jar.size() >= kEndRecordSize) {
+        size_t last = jar.size() - kEndRecordSize;
+        size_t first = last > kMaxJarCommentLength ? last - kMaxJarCommentLength : 0;
+        for (size_t at = last + 1; at-- > first;) {
+            if (jar.compare(at, 4, kEndRecordSignature) != 0 || ReadLittleEndian(jar, at + 20, 2) != last - at) {
+                continue;
             }
-            codePoint = (codePoint << 6) | (next & 0x3F);
+            uint64_t directoryEnd = uint64_t{ReadLittleEndian(jar, at + 16, 4)} + ReadLittleEndian(jar, at + 12, 4);
+            if (directoryEnd <= at) {
+                return at;
+            }
         }
-        const uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (codePoint < kSmallest[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-            return i;
-        }
-        i += length;
     }
-    return std::string::npos;
+    ReportNotAnArchive(path);
+    return std::nullopt;
 }
 
-// The settings block: mark, text, NUL. nullopt (reported) for text the launcher would misread.
-std::optional<std::string> MakeSettingsBlock(std::string text, const std::string& path) {
+// The offset of the launcher's archive size slot; nullopt (reported) unless its marker occurs
+// exactly once, with room for the slot before it.
+std::optional<long long> FindSizeSlot(const std::string& launcher, const std::string& path) {
+    long long slot = FindZipSizeSlot(reinterpret_cast<const unsigned char*>(launcher.data()),
+                                     static_cast<long long>(launcher.size()));
+    if (slot == kZipSizeSlotMissing) {
+        Report("the launcher '" + path + "' has no archive size slot (marker ZIPSIZE not found)");
+        return std::nullopt;
+    }
+    if (slot == kZipSizeSlotRepeated) {
+        Report("the launcher '" + path + "' has the marker ZIPSIZE more than once");
+        return std::nullopt;
+    }
+    return slot;
+}
+
+// ---- The archive and its comment ----
+
+// The archive comment to store: --comment, else the jar's own; nullopt (reported) when it is
+// longer than the launcher searches.
+std::optional<std::string> ChooseRemark(const std::string& jar, size_t endRecord, const Options& options) {
+    const std::string limit = "the launcher finds its settings only behind an archive comment of at most " +
+                              std::to_string(kMaxRemarkSize) + " bytes";
+    if (options.hasComment) {
+        if (options.comment.size() > static_cast<size_t>(kMaxRemarkSize)) {
+            Report("the comment is " + std::to_string(options.comment.size()) + " bytes long; " + limit);
+            return std::nullopt;
+        }
+        return options.comment;
+    }
+    std::string own = jar.substr(endRecord + kEndRecordSize);
+    if (own.size() > static_cast<size_t>(kMaxRemarkSize)) {
+        Report("the jar '" + options.jar + "' has a comment of " + std::to_string(own.size()) + " bytes; " + limit +
+               " (give a shorter one with --comment)");
+        return std::nullopt;
+    }
+    return own;
+}
+
+// The archive to store, up to and including its end record. Bytes before the first entry (a
+// preamble) would stand where the launcher expects the archive to start, so then the entries
+// are copied into an archive without them. nullopt (reported) when that fails.
+std::optional<std::string> StoredArchive(const std::string& jar, size_t endRecord, CJarArchive& archive,
+                                         const std::string& path) {
+    if (jar.compare(0, 4, kLocalHeaderSignature) == 0 || endRecord == 0) {
+        return jar.substr(0, endRecord + kEndRecordSize);
+    }
+    std::optional<std::string> copy = archive.CopyEntries();
+    if (!copy) {
+        Report("cannot copy the entries of the jar '" + path + "' without the bytes before its first entry");
+    }
+    return copy;
+}
+
+// ---- Settings ----
+
+// The settings file's text without its byte-order mark; nullopt (reported) for text the
+// launcher would misread.
+std::optional<std::string> CheckedSettingsText(std::string text, const std::string& path) {
     if (text.compare(0, 3, kByteOrderMark) == 0) {
         text.erase(0, 3);
     }
@@ -208,73 +317,120 @@ std::optional<std::string> MakeSettingsBlock(std::string text, const std::string
         Report("the settings file '" + path + "' holds a NUL byte (byte " + std::to_string(nul) + ")");
         return std::nullopt;
     }
-    return kByteOrderMark + text + '\0';
+    return text;
 }
 
-// The offset of the jar's end-of-central-directory record: the last one whose comment runs
-// exactly to the end of the file and whose central directory lies before it.
-std::optional<size_t> FindEndRecord(const std::string& jar, const std::string& path) {
-    if (jar.size() >= kEndRecordLength) {
-        size_t last = jar.size() - kEndRecordLength;
-        size_t first = last > kMaxCommentLength ? last - kMaxCommentLength : 0;
-        for (size_t at = last + 1; at-- > first;) {
-            if (jar.compare(at, 4, kEndRecordSignature) != 0 || ReadLittleEndian(jar, at + 20, 2) != last - at) {
-                continue;
-            }
-            uint64_t directoryEnd = uint64_t{ReadLittleEndian(jar, at + 16, 4)} + ReadLittleEndian(jar, at + 12, 4);
-            if (directoryEnd <= at) {
-                return at;
-            }
+void WarnAboutTabs(const std::string& text, const std::string& path) {
+    for (const TabAfterKey& found : FindTabsAfterKeys(text)) {
+        Report("warning: line " + std::to_string(found.line) + " of the settings file '" + path + "': a tab follows the key '" +
+               found.key + "'; the launcher separates a key from its value only by spaces and '=', so the tab "
+               "becomes part of the value");
+    }
+}
+
+bool EndsInBlank(const std::string& value) {
+    return !value.empty() && (value.back() == ' ' || value.back() == '\t');
+}
+
+// The jar's manifest, read at most once; nullopt (reported) when it cannot be read.
+class CLazyManifest {
+public:
+    CLazyManifest(CJarArchive& archive, const std::string& path) : m_archive(archive), m_path(path) {}
+
+    std::optional<std::string> Attribute(const char* name) {
+        if (!m_manifest) {
+            m_manifest = m_archive.ReadManifest();
         }
+        if (!m_manifest) {
+            Report("cannot read the manifest of the jar '" + m_path + "'");
+            return std::nullopt;
+        }
+        return MainAttribute(*m_manifest, name);
     }
-    Report("the jar '" + path + "' is not a ZIP archive (no end-of-central-directory record)");
-    return std::nullopt;
-}
 
-// The offset of the launcher's archive size slot; nullopt (reported) unless its marker occurs
-// exactly once, with room for the slot before it.
-std::optional<size_t> FindSizeSlot(const std::string& launcher, const std::string& path) {
-    const std::string marker(kSlotMarker, kSlotMarkerLength);
-    size_t found = launcher.find(marker);
-    if (found == std::string::npos || found < kSlotLength) {
-        Report("the launcher '" + path + "' has no archive size slot (marker ZIPSIZE not found)");
+private:
+    CJarArchive& m_archive;
+    const std::string& m_path;
+    std::optional<std::string> m_manifest;
+};
+
+// The main class the launcher will run: the mainclass setting, else the manifest's Main-Class
+// ("" when neither names one). nullopt (reported) when the value would fail at run time.
+std::optional<std::string> ChooseMainClass(const CPackSettings& settings, CLazyManifest& manifest,
+                                           const std::string& jarPath) {
+    std::string mainClass = settings.Value("mainclass");
+    if (EndsInBlank(mainClass)) {
+        Report("the mainclass value '" + mainClass + "' ends in blanks, which the launcher takes as part of the "
+               "class name");
         return std::nullopt;
     }
-    if (launcher.find(marker, found + 1) != std::string::npos) {
-        Report("the launcher '" + path + "' has the marker ZIPSIZE more than once");
+    if (!mainClass.empty()) {
+        return mainClass;
+    }
+    std::optional<std::string> fromManifest = manifest.Attribute("Main-Class");
+    if (fromManifest && (FindInvalidUtf8(*fromManifest) != std::string::npos || fromManifest->find('\0') != std::string::npos)) {
+        Report("the Main-Class in the manifest of the jar '" + jarPath + "' is not valid UTF-8");
         return std::nullopt;
     }
-    return found - kSlotLength;
+    return fromManifest;
 }
 
-// The archive as stored: up to and including its end record's fixed part, then the comment
-// (the jar's own unless one is given, in which case the record's comment length follows it).
-std::optional<std::string> MakeArchive(const std::string& jar, size_t endRecord, const Options& options) {
-    size_t archiveEnd = endRecord + kEndRecordLength;
-    if (!options.hasComment) {
-        return jar;
+// False (reported) when the jar lacks the main class and nothing else on the class path can add it.
+bool IsMainClassReachable(const std::string& mainClass, const CPackSettings& settings, CJarArchive& archive,
+                          CLazyManifest& manifest, const std::string& jarPath) {
+    if (mainClass.empty() || settings.HasValue("classpath") || settings.HasValue("libs") ||
+        archive.HasEntry(ClassEntryName(mainClass))) {
+        return true;
     }
-    if (options.comment.size() > kMaxCommentLength) {
-        Report("the comment is longer than " + std::to_string(kMaxCommentLength) + " bytes");
+    std::optional<std::string> classPath = manifest.Attribute("Class-Path");
+    if (!classPath) {
+        return false;
+    }
+    if (!classPath->empty()) {
+        return true;
+    }
+    Report("the main class '" + mainClass + "' is not in the jar '" + jarPath + "' (no entry " +
+           ClassEntryName(mainClass) + "), and no classpath or libs setting adds archives that could hold it");
+    return false;
+}
+
+// The settings text to pack: the checked text, led by a mainclass line from the manifest when
+// it has none. nullopt (reported) when it is refused.
+std::optional<std::string> PrepareSettings(const std::string& file, const Options& options, CJarArchive& archive) {
+    std::optional<std::string> text = CheckedSettingsText(file, options.settings);
+    if (!text) {
         return std::nullopt;
     }
-    std::string archive = jar.substr(0, archiveEnd) + options.comment;
-    WriteLittleEndian(archive, endRecord + 20, 2, options.comment.size());
-    return archive;
+    WarnAboutTabs(*text, options.settings);
+    CPackSettings settings(*text);
+    CLazyManifest manifest(archive, options.jar);
+    std::optional<std::string> mainClass = ChooseMainClass(settings, manifest, options.jar);
+    if (!mainClass || !IsMainClassReachable(*mainClass, settings, archive, manifest, options.jar)) {
+        return std::nullopt;
+    }
+    if (settings.Value("mainclass").empty() && !mainClass->empty()) {
+        // First, so that it wins over a mainclass line with an empty value.
+        return "mainclass " + *mainClass + "\n" + *text;
+    }
+    return text;
 }
 
-std::string AssembleOutput(std::string launcher, size_t slot, const std::string& block, size_t archiveLength,
-                           const std::string& archive) {
-    WriteLittleEndian(launcher, slot, kSlotLength, archiveLength & 0xFFFFFFFF);
-    std::string length(4, '\0');
-    WriteLittleEndian(length, 0, 4, block.size());
-    return launcher + block + length + std::string(kReservedLength, '\0') + archive;
+// ---- Output ----
+
+// True (reported) when path names a directory: an existing one, or any path ending in '/'.
+bool IsDirectoryOutput(const std::string& path) {
+    struct stat info;
+    if (path.back() != '/' && (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))) {
+        return false;
+    }
+    Report("the output '" + path + "' is a directory; --output names the executable file to write");
+    return true;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
+bool WriteAll(int fd, const char* bytes, size_t length) {
     size_t written = 0;
-    while (written < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
+    while (written < length) {
+        ssize_t n = write(fd, bytes + written, length - written);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -286,25 +442,95 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
-// Writes a temporary file beside the output and renames it into place; false (reported) on failure.
-bool WriteOutput(const std::string& path, const std::string& bytes) {
+// What the launcher is to read from the output.
+struct ExpectedTail {
+    MyCString block;
+    long long offset = 0;
+};
+
+// True when the launcher's own reader finds the expected block, at its place, in the file.
+bool LauncherReadsBack(const std::string& path, const ExpectedTail& expected) {
+    CMappedFile image(path.c_str());
+    long long offset = 0;
+    MyCString block;
+    return ReadPackedBlock(image, offset, block) == PackedBlockResult::kFound && offset == expected.offset &&
+           block.GetLength() == expected.block.GetLength() &&
+           memcmp(block.GetData(), expected.block.GetData(), static_cast<size_t>(block.GetLength())) == 0;
+}
+
+void ReportNotReadBack(const std::string& path, const std::string& remark) {
+    if (remark.find(kEndRecordSignature) != std::string::npos) {
+        Report("the launcher would not find the settings in '" + path + "': the archive comment holds the "
+               "signature of an end-of-central-directory record (PK\\x05\\x06); give another --comment");
+    } else {
+        Report("the launcher would not find the settings in '" + path + "'");
+    }
+}
+
+// Writes a temporary file beside the output, checks it with the launcher's reader and renames
+// it into place; false (reported) on failure.
+bool WriteOutput(const std::string& path, const CBufferT<char>& bytes, const ExpectedTail& expected,
+                 const std::string& remark) {
     std::string temporary = path + ".XXXXXX";
     int fd = mkstemp(temporary.data());
     if (fd < 0) {
         Report("cannot create '" + path + "': " + ErrnoText());
         return false;
     }
-    bool written = WriteAll(fd, bytes) && fchmod(fd, 0755) == 0;
+    bool written = WriteAll(fd, bytes.GetData(), static_cast<size_t>(bytes.GetLength())) && fchmod(fd, 0755) == 0;
     written = close(fd) == 0 && written;
-    if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
+    if (!written) {
         Report("cannot write '" + path + "': " + ErrnoText());
-        unlink(temporary.c_str());
-        return false;
+    } else if (!LauncherReadsBack(temporary, expected)) {
+        ReportNotReadBack(path, remark);
+        written = false;
+    } else if (rename(temporary.c_str(), path.c_str()) != 0) {
+        Report("cannot write '" + path + "': " + ErrnoText());
+        written = false;
     }
-    return true;
+    if (!written) {
+        unlink(temporary.c_str());
+    }
+    return written;
+}
+
+// The pieces of a generated executable, checked.
+struct PackInputs {
+    std::string launcher;
+    long long slot = 0;
+    std::string archive;
+    std::string remark;
+    std::string settings;
+};
+
+// Reads and checks every input; nullopt (reported) when one is refused.
+std::optional<PackInputs> GatherInputs(const Options& options) {
+    std::optional<std::string> launcher = ReadInput(options.launcher, "launcher");
+    std::optional<std::string> jar = launcher ? ReadInput(options.jar, "jar") : std::nullopt;
+    std::optional<std::string> settings = jar ? ReadInput(options.settings, "settings file") : std::nullopt;
+    std::optional<long long> slot = settings ? FindSizeSlot(*launcher, options.launcher) : std::nullopt;
+    std::optional<size_t> endRecord = slot ? FindJarEndRecord(*jar, options.jar) : std::nullopt;
+    if (!endRecord) {
+        return std::nullopt;
+    }
+    CJarArchive archive(*jar);
+    if (!archive.IsOpen() && ReadLittleEndian(*jar, *endRecord + kEntryCountField, 2) != 0) {
+        ReportNotAnArchive(options.jar);
+        return std::nullopt;
+    }
+    std::optional<std::string> remark = ChooseRemark(*jar, *endRecord, options);
+    std::optional<std::string> stored = remark ? StoredArchive(*jar, *endRecord, archive, options.jar) : std::nullopt;
+    std::optional<std::string> text = stored ? PrepareSettings(*settings, options, archive) : std::nullopt;
+    if (!text) {
+        return std::nullopt;
+    }
+    return PackInputs{std::move(*launcher), *slot, std::move(*stored), std::move(*remark), std::move(*text)};
 }
 
 int Pack(Options options) {
+    if (IsDirectoryOutput(options.output)) {
+        return kInputRefused;
+    }
     if (options.launcher.empty()) {
         std::optional<std::string> launcherPath = DefaultLauncherPath();
         if (!launcherPath) {
@@ -312,45 +538,62 @@ int Pack(Options options) {
         }
         options.launcher = *launcherPath;
     }
-    std::optional<std::string> launcher = ReadInput(options.launcher, "launcher");
-    if (!launcher) {
+    std::optional<PackInputs> inputs = GatherInputs(options);
+    if (!inputs) {
         return kInputRefused;
     }
-    std::optional<std::string> jar = ReadInput(options.jar, "jar");
-    if (!jar) {
+    ExpectedTail expected;
+    expected.block = MakeSettingsBlock(View(inputs->settings));
+    expected.offset = static_cast<long long>(inputs->launcher.size()) + expected.block.GetLength() + kBlockLengthSize;
+    long long size = expected.offset + kReservedSize + static_cast<long long>(inputs->archive.size() + inputs->remark.size());
+    if (size > kMaxExecutableSize) {
+        Report("the output would be larger than " + std::to_string(kMaxExecutableSize) + " bytes");
         return kInputRefused;
     }
-    std::optional<std::string> settings = ReadInput(options.settings, "settings file");
-    if (!settings) {
+    CBufferT<char> output;
+    MakeGeneratedExecutable(View(inputs->launcher), inputs->slot, expected.block, View(inputs->archive),
+                            View(inputs->remark), output);
+    return WriteOutput(options.output, output, expected, inputs->remark) ? 0 : kInputRefused;
+}
+
+// ---- Showing ----
+
+// Prints the packed settings of a generated executable; status 1 (reported) without them.
+int Show(const std::string& path) {
+    int fd = OpenInput(path, "executable");
+    if (fd < 0) {
         return kInputRefused;
     }
-    std::optional<size_t> slot = FindSizeSlot(*launcher, options.launcher);
-    if (!slot) {
+    close(fd);
+    CMappedFile image(path.c_str());
+    long long offset = 0;
+    MyCString block;
+    switch (ReadPackedBlock(image, offset, block)) {
+    case PackedBlockResult::kNoSizeSlot:
+        Report("'" + path + "' is not a generated executable: it has no archive size slot");
         return kInputRefused;
-    }
-    std::optional<size_t> endRecord = FindEndRecord(*jar, options.jar);
-    if (!endRecord) {
+    case PackedBlockResult::kEmptySlot:
+        Report("'" + path + "' holds no packed settings: it is a launcher whose archive size slot is empty");
         return kInputRefused;
-    }
-    std::optional<std::string> block = MakeSettingsBlock(*settings, options.settings);
-    if (!block) {
+    case PackedBlockResult::kNoValidTail:
+        Report("'" + path + "' holds no packed settings: its archive size slot, archive and settings block do not "
+               "fit together");
         return kInputRefused;
+    case PackedBlockResult::kFound:
+        break;
     }
-    std::optional<std::string> archive = MakeArchive(*jar, *endRecord, options);
-    if (!archive) {
-        return kInputRefused;
-    }
-    std::string output = AssembleOutput(*launcher, *slot, *block, *endRecord + kEndRecordLength, *archive);
-    if (output.size() > kMaxOutputLength) {
-        Report("the output would be larger than " + std::to_string(kMaxOutputLength) + " bytes");
-        return kInputRefused;
-    }
-    return WriteOutput(options.output, output) ? 0 : kInputRefused;
+    // Decoded as the launcher decodes its block: a block packed by this tool is UTF-8 already.
+    CSettingsLoader settings(false);
+    settings.AppendDecodedText(block);
+    std::fwrite(settings.GetData(), 1, strnlen(settings.GetData(), static_cast<size_t>(settings.GetLength())), stdout);
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A block in the locale's encoding is decoded for --show as the launcher would decode it.
+    std::setlocale(LC_ALL, "");
     std::optional<Options> options = ParseCommandLine(argc, argv);
     if (!options) {
         return kWrongCommandLine;
@@ -358,6 +601,9 @@ int main(int argc, char** argv) {
     if (options->help) {
         std::fputs(kUsage, stdout);
         return 0;
+    }
+    if (!options->show.empty()) {
+        return Show(options->show);
     }
     return Pack(*options);
 }

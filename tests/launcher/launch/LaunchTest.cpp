@@ -46,7 +46,9 @@ const ResultCase kResultCases[] = {
     {"VersionUnreadable", "mainclass probe.Probe\njvmdll {fake}\nminjre 1.6\n", 5, "Can not get the virtual machine version."},
     {"VersionTooLow", "mainclass probe.Probe\njvmdll {jvm}\nminjre 99\n", 6,
      "Java virtual machine version {version} is too low, require 99 or higher."},
-    {"ClassMissing", "mainclass probe.NoSuchClass\njvmdll {jvm}\n", 7, "The main startup class could not be found."},
+    // The classpath line lets launcher-pack accept a class the jar does not hold.
+    {"ClassMissing", "mainclass probe.NoSuchClass\nclasspath {dir}/none.jar\njvmdll {jvm}\n", 7,
+     "The main startup class could not be found."},
     {"MainClassEmpty", "jvmdll {jvm}\n", 7, "The main startup class could not be found."},
     {"MainMethodMissing", "mainclass probe.NoMain\njvmdll {jvm}\n", 8,
      "The main startup class is not valid, main method missing."},
