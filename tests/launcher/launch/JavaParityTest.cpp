@@ -106,10 +106,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, JavaParityTest, ::testing::Combine(::testing::Va
 
 class StackTest : public LaunchTest {
 protected:
-    // How deep parity.Depth recursed with the option, under an 8 MiB limit for the initial thread.
+    // How deep parity.Depth recursed with the option, under an 8 MiB limit for the initial
+    // thread. Interpreted only, so that every frame has the same size.
     long Depth(const std::string& option)
     {
-        std::string settings = "mainclass parity.Depth\njvmdll {jvm}\n";
+        std::string settings = "mainclass parity.Depth\njvmdll {jvm}\noption -Xint\n";
         if (!option.empty())
             settings += "option " + option + "\n";
         std::string app = MakeApp(settings, kParityJar);
@@ -125,8 +126,8 @@ protected:
 TEST_F(StackTest, XssSizesMainsStack)
 {
     long small = Depth("-Xss4m");
-    EXPECT_GT(Depth("-Xss32m"), 4 * small);
-    EXPECT_GT(Depth("-XX:ThreadStackSize=32768"), 4 * small);
+    EXPECT_GT(Depth("-Xss32m"), 6 * small);
+    EXPECT_GT(Depth("-XX:ThreadStackSize=32768"), 6 * small);
     EXPECT_GT(Depth(""), 3 * small / 2);
 }
 

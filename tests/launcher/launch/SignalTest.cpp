@@ -132,7 +132,7 @@ class BrokenPipeTest : public LaunchTest, public ::testing::WithParamInterface<B
 // A '|command' that is gone when the launcher writes its message: the status stays the message's.
 TEST_P(BrokenPipeTest, MessageStatusSurvives)
 {
-    std::string app = MakeApp(std::string("mainclass parity.Chatty\njre_order c\n") + GetParam().settings);
+    std::string app = MakeApp(std::string("mainclass parity.Chatty\njre_order c\n") + GetParam().settings, kParityJar);
     for (int run = 0; run < 20; ++run) {
         ProcessResult result = RunProcess({app});
         ASSERT_EQ(result.signal, 0) << "run " << run;
