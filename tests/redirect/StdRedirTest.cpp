@@ -126,18 +126,19 @@ TEST_F(StdRedirTest, AppendsToAnExistingFile)
     EXPECT_EQ(ReadFile(m_dir / "out.log"), "earlier run\nthis run\n");
 }
 
+// Under a umask that keeps the group's write bit, so that 0664 shows apart from 0644.
 TEST_F(StdRedirTest, CreatesAMissingFileWithMode0664UnderTheUmask)
 {
-    mode_t mask = umask(0);
-    umask(mask);
+    mode_t previous = umask(002);
     {
         CStdRedir redir;
         redir.RedirectStderr("new.log");
         WriteTo(2, "created\n");
     }
+    umask(previous);
     struct stat info = {};
     ASSERT_EQ(stat((m_dir / "new.log").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0664 & ~mask);
+    EXPECT_EQ(info.st_mode & 0777, 0664u);
     EXPECT_EQ(ReadFile(m_dir / "new.log"), "created\n");
 }
 
@@ -216,14 +217,20 @@ TEST_F(StdRedirTest, BufferedOutputReachesTheTargetItWasWrittenFor)
     EXPECT_EQ(ReadFile(m_dir / "before1.txt"), "before, ");
 }
 
+// A file target and a command target alike: commands started later must not hold them open.
 TEST_F(StdRedirTest, KeptDescriptorsAreNotInheritedByCommands)
 {
     CStdRedir redir;
     redir.RedirectStdout("out.log");
+    redir.RedirectStderr("|cat >/dev/null");
     ASSERT_NE(redir.m_nSavedStdout, -1);
+    ASSERT_NE(redir.m_nSavedStderr, -1);
     EXPECT_NE(fcntl(redir.m_nSavedStdout, F_GETFD) & FD_CLOEXEC, 0);
+    EXPECT_NE(fcntl(redir.m_nSavedStderr, F_GETFD) & FD_CLOEXEC, 0);
     EXPECT_NE(fcntl(redir.GetTarget("out.log")->m_nDescriptor, F_GETFD) & FD_CLOEXEC, 0);
+    EXPECT_NE(fcntl(redir.GetTarget("|cat >/dev/null")->m_nDescriptor, F_GETFD) & FD_CLOEXEC, 0);
     EXPECT_EQ(fcntl(1, F_GETFD) & FD_CLOEXEC, 0);
+    EXPECT_EQ(fcntl(2, F_GETFD) & FD_CLOEXEC, 0);
 }
 
 // Targets are shared by the exact value: any difference in spelling opens the file again.

@@ -32,11 +32,16 @@ public class Probe {
 
     public static void main(String[] args) throws Exception {
         System.load(args[0]);
-        System.out.print(report());
+        String report = report();
+        System.out.print(report);
         System.out.println("expand.native=" + expand("%APPLICATION_HOME%x", false, 20).replace('\n', '|'));
         System.out.println("expand.utf8=" + expand("%APPLICATION_HOME%x", true, 20).replace('\n', '|'));
         if (args.length > 1 && args[1].equals("spawn")) {
-            Process child = new ProcessBuilder(executable(), args[0]).redirectErrorStream(true).start();
+            // The child inherits the block's variable with a value no block can have.
+            ProcessBuilder builder = new ProcessBuilder(executable(), args[0]).redirectErrorStream(true);
+            String name = report.substring(5, report.indexOf('\n'));
+            builder.environment().put(name, "10");
+            Process child = builder.start();
             String output = new String(child.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
             for (String line : output.split("\n"))
                 System.out.println("child." + line);
@@ -162,7 +167,8 @@ TEST_F(InterfaceTest, ChildOfTheApplicationPublishesItsOwnBlock)
     ASSERT_EQ(report["child.status"], "0") << result.out;
     EXPECT_EQ(report["child.name"], report["name"]);
     EXPECT_EQ(report["inherited"], "");
-    EXPECT_EQ(report["child.inherited"], report["published"]);
+    EXPECT_EQ(report["child.inherited"], "10");
+    EXPECT_NE(report["child.published"], "10");
     EXPECT_NE(report["child.published"], "");
     // The child's own block may lie at the parent's address (without address randomisation it
     // does): its slot 0 holding the child's own store shows that it is the child's.

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 using testsupport::ProcessResult;
 using testsupport::TempDir;
 
@@ -72,8 +74,11 @@ TEST_P(RedirectionTest, StreamsReachTheirTargets)
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.out, c.stdoutText);
     EXPECT_EQ(result.err, c.stderrText);
-    for (const auto& [file, content] : c.files)
+    // An empty file must still be there: the target is opened before the launch.
+    for (const auto& [file, content] : c.files) {
+        EXPECT_EQ(access((dir / file).c_str(), F_OK), 0) << file;
         EXPECT_EQ(WaitForContent(dir / file, content), content) << file;
+    }
 }
 
 const RedirectionCase kRedirectionCases[] = {

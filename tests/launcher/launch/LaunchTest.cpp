@@ -358,6 +358,43 @@ INSTANTIATE_TEST_SUITE_P(
                       WorkingDirectoryCase{"Missing", "forcecwd nowhere\n", "{cwd}"}),
     [](const ::testing::TestParamInfo<WorkingDirectoryCase>& info) { return std::string(info.param.name); });
 
+// The working directory that the settings see is the forced one: the built-in PWD, and the
+// place of a relative stdout target.
+TEST_F(ProbeTest, ForcedDirectoryComesFirst)
+{
+    MakeDirectories(dir / "data");
+    ProcessOptions options;
+    options.unsetEnv = {"PWD"};
+    std::string app = MakeApp("mainclass probe.Probe\njvmdll {jvm}\nforcecwd data\nproperty t.pwd=%PWD%\nstdout out.log\n");
+    ProcessResult result = RunProcess({app}, options);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(LinesWith(ReadFile(dir / "data/out.log"), "prop:[t.pwd]"),
+              std::vector<std::string>{"prop:[t.pwd]=[" + dir.Path() + "/data/]"});
+}
+
+// The main class is the packed one: a settings file beside the executable cannot change it.
+TEST_F(ProbeTest, MainClassOnlyFromThePackedSettings)
+{
+    std::string app = MakeApp("mainclass probe.Probe\njvmdll {jvm}\n");
+    WriteFile(app + ".cfg", "mainclass probe.JvmArgs\n");
+    ProcessResult result = RunProcess({app});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(LinesWith(result.out, "argc="), std::vector<std::string>{"argc=0"});
+    EXPECT_EQ(LinesWith(result.out, "jvmarg:"), std::vector<std::string>{});
+}
+
+// Property values reach Java as the UTF-8 of the settings, whatever the locale's encoding.
+TEST_F(ProbeTest, PropertiesKeepTheirTextInALatin1Locale)
+{
+    ProcessOptions options;
+    options.setEnv = {"LC_ALL=en_US.ISO-8859-1"};
+    ProcessResult result = RunProbe("option -Dfile.encoding=UTF-8\noption -Dsun.stdout.encoding=UTF-8\n"
+                                    "property t.text=\xc3\xa4\xe2\x82\xac\n",
+                                    {}, options);
+    EXPECT_EQ(LinesWith(result.out, "prop:[t.text]"), std::vector<std::string>{"prop:[t.text]=[\xc3\xa4\xe2\x82\xac]"});
+}
+
 // The class path Java sees starts with the executable, whose tail holds the application.
 TEST_F(ProbeTest, ExecutableIsTheClassPath)
 {

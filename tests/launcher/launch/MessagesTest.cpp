@@ -147,7 +147,7 @@ const LookupCase kLookupCases[] = {
     {"DigitsThenLetters", "", "message 7x=seven\n", nullptr, 7, "seven"},
     // malformed overrides are skipped
     {"ZeroSkipped", "", "message 0=x\nmessage 7", nullptr, 7, "The main startup class could not be found."},
-    {"NegativeSkipped", "", "message -3=x\nmessage 3=three\n", nullptr, 3, "three"},
+    {"NegativeSkipped", "", "message -3=x\nmessage 3=three\n", nullptr, static_cast<unsigned int>(-3), "4294967293"},
     {"LettersSkipped", "", "message abc=x\nmessage 1=one\n", nullptr, 1, "one"},
     {"NoEqualsSkipped", "", "message 7\nmessage 7=after\n", nullptr, 7, "after"},
     // numbers beyond 32 bits must not wrap onto small ones

@@ -74,6 +74,16 @@ TEST_P(SignalTest, DuringTheHooksAfterMainNeverHangs)
     EXPECT_EQ(result.out, "main returns\nhook started\nhook ended\n");
 }
 
+// The launcher ends the application through System.exit, which the application can see.
+TEST_F(SignalTest, EndsThroughSystemExit)
+{
+    RunningProcess process = Start("mainclass parity.LogsExit\noption -Djava.security.manager=allow\n");
+    kill(process.pid, SIGTERM);
+    ProcessResult result = WaitProcess(process, 30);
+    EXPECT_EQ(result.status, 128 + SIGTERM) << result.err;
+    EXPECT_EQ(result.out, "System.exit(143)\nhook ran\n");
+}
+
 // nohup and `trap '' INT` leave signals ignored for the program they start; java keeps them so.
 TEST_P(SignalTest, InheritedIgnoreStays)
 {
