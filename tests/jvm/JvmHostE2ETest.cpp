@@ -252,17 +252,6 @@ TEST(Properties, SetFromTextAndVersionReadBack)
 
 // ---- SIGINT and SIGTERM
 
-[[nodiscard]] bool WaitForFile(const std::string& path)
-{
-    struct stat info;
-    for (int i = 0; i < 6000; ++i) {
-        if (stat(path.c_str(), &info) == 0)
-            return true;
-        usleep(10000);
-    }
-    return false;
-}
-
 // Starts Sleeper with the handlers installed, signals it once it is ready, after delayMicros.
 ProcessResult InterruptSleeper(int signal, int allocators, int delayMicros)
 {
@@ -270,7 +259,7 @@ ProcessResult InterruptSleeper(int signal, int allocators, int delayMicros)
     std::string ready = dir / "ready";
     testsupport::RunningProcess process = testsupport::StartProcess(
         DriverCommand({"--signals", "--main=jvmtest.Sleeper", "--", ready, std::to_string(allocators)}));
-    if (WaitForFile(ready)) {
+    if (testsupport::WaitForFile(ready)) {
         usleep(static_cast<useconds_t>(delayMicros));
         kill(process.pid, signal);
     } else {

@@ -385,6 +385,17 @@ void Pack(const PackRequest& request) {
     ASSERT_EQ(packed.status, 0) << "launcher-pack failed:\n" << packed.err;
 }
 
+bool WaitForFile(const std::string& path)
+{
+    struct stat info;
+    for (int i = 0; i < 6000; ++i) {
+        if (stat(path.c_str(), &info) == 0)
+            return true;
+        usleep(10000);
+    }
+    return false;
+}
+
 bool RunsUnderEmulation()
 {
     return sizeof(void*) == 4 && ReadFile("/proc/sys/fs/binfmt_misc/qemu-i386").rfind("enabled", 0) == 0;

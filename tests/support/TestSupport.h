@@ -43,6 +43,8 @@ void WriteFile(const std::string& path, const std::string& bytes, mode_t mode = 
 std::string ReadFile(const std::string& path);
 // mkdir -p.
 void MakeDirectories(const std::string& path);
+// Waits up to a minute for path to exist; false when it did not appear.
+[[nodiscard]] bool WaitForFile(const std::string& path);
 
 // True when this 32-bit build runs through qemu's user-mode emulator (scripts/setup registers it
 // on kernels that cannot run 32-bit programs). The emulator does not carry the JVM through

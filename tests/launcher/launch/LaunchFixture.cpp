@@ -2,9 +2,6 @@
 
 #include <sstream>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 std::string Fill(std::string text, const std::vector<std::pair<std::string, std::string>>& values)
 {
     for (const auto& [name, value] : values) {
@@ -33,17 +30,6 @@ std::string LastLine(const std::string& text)
 bool Contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
-}
-
-bool WaitForFile(const std::string& path)
-{
-    struct stat info;
-    for (int i = 0; i < 6000; ++i) {
-        if (stat(path.c_str(), &info) == 0)
-            return true;
-        usleep(10000);
-    }
-    return false;
 }
 
 std::vector<std::string> LinesWith(const std::string& text, const std::string& prefix)

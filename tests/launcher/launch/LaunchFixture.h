@@ -16,8 +16,6 @@ std::vector<std::string> Lines(const std::string& text);
 // The last line of text, "" when there is none.
 std::string LastLine(const std::string& text);
 bool Contains(const std::string& text, const std::string& part);
-// Waits up to a minute for path to exist; false when it did not appear.
-[[nodiscard]] bool WaitForFile(const std::string& path);
 // The lines of text that begin with prefix, in order.
 std::vector<std::string> LinesWith(const std::string& text, const std::string& prefix);
 
