@@ -321,6 +321,21 @@ TEST_P(PackedRunTest, PacksAndRunsOrRefusesInOneLine) {
 INSTANTIATE_TEST_SUITE_P(Inputs, PackedRunTest, testing::ValuesIn(kPackedRunCases),
                          [](const testing::TestParamInfo<PackedRunCase>& info) { return info.param.name; });
 
+// A class of the Java runtime itself, such as a JDK tool's, is supplied by the runtime: it is
+// packed, and the launch runs it.
+TEST(PackedRunTest, RuntimeClassNeedsNoEntryInTheJar) {
+    TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(MakeShapedJar(dir, JarShape::kPlain));
+    WriteFile(dir / "settings.txt", "jvmdll " + std::string(testsupport::kTestLibJvm) +
+                                        "\nmainclass sun.security.tools.keytool.Main\nargv -help\n");
+    ProcessResult packed = RunPack({"--jar", dir / "app.jar", "--settings", dir / "settings.txt", "--output",
+                                    dir / "app", "--launcher", testsupport::kLauncherPath});
+    ASSERT_EQ(packed.status, 0) << packed.err;
+    ProcessResult run = RunProcess({dir / "app"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("keytool"), std::string::npos) << run.err;
+}
+
 // ---- Showing the settings of a generated executable ----
 
 TEST(PackShowTest, PrintsThePackedSettingsAsPacked) {

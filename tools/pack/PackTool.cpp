@@ -375,11 +375,22 @@ std::optional<std::string> ChooseMainClass(const CPackSettings& settings, CLazyM
     return fromManifest;
 }
 
+// A class of the Java runtime's own packages, such as a JDK tool's, which the runtime supplies.
+bool IsRuntimeClass(const std::string& mainClass) {
+    for (const char* package : {"java", "javax", "jdk", "sun", "com.sun", "com/sun"}) {
+        size_t length = strlen(package);
+        if (mainClass.compare(0, length, package) == 0 && (mainClass[length] == '.' || mainClass[length] == '/')) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // False (reported) when the jar lacks the main class and nothing else on the class path can add it.
 bool IsMainClassReachable(const std::string& mainClass, const CPackSettings& settings, CJarArchive& archive,
                           CLazyManifest& manifest, const std::string& jarPath) {
     if (mainClass.empty() || settings.HasValue("classpath") || settings.HasValue("libs") ||
-        archive.HasEntry(ClassEntryName(mainClass))) {
+        IsRuntimeClass(mainClass) || archive.HasEntry(ClassEntryName(mainClass))) {
         return true;
     }
     std::optional<std::string> classPath = manifest.Attribute("Class-Path");
