@@ -74,19 +74,12 @@ bool IsScript(const char* path)
     return count == 2 && start[0] == '#' && start[1] == '!';
 }
 
-// path up to and including its last '/'; "" when it has none.
-MyCString UpToLastSlash(const MyCString& path)
-{
-    const char* slash = strrchr(path.c_str(), '/');
-    return slash ? MyCString(path.c_str(), static_cast<int>(slash - path.c_str()) + 1) : MyCString();
-}
-
 // A relative link target is relative to the directory that holds the link.
 MyCString ResolveLinkTarget(const MyCString& link, const MyCString& target)
 {
     if (target.CharAt(0, 0) == '/')
         return target;
-    return Concatenate(UpToLastSlash(link).c_str(), target.c_str());
+    return Concatenate(DirectoryPartOf(link.c_str()).c_str(), target.c_str());
 }
 
 // Replaces path by the end of its chain of symbolic links; false for a chain of more than
@@ -113,7 +106,7 @@ MyCString LibraryOfCommand(CSettingsLoader& store, MyCString command)
         Trace("runtime s: more than %d links to follow", kMaxLinks);
         return MyCString();
     }
-    MyCString directory = UpToLastSlash(command);
+    MyCString directory = DirectoryPartOf(command.c_str());
     Trace("runtime s: the java command is in \"%s\"", directory.c_str());
     return FindJvmLibrary(store, directory.c_str());
 }
@@ -121,7 +114,7 @@ MyCString LibraryOfCommand(CSettingsLoader& store, MyCString command)
 // A script is run, so like a library it must be one that no other user could have changed.
 bool MayBeAsked(const MyCString& script)
 {
-    MyCString writable = FindWritableByOthers(script.c_str(), UpToLastSlash(script).c_str());
+    MyCString writable = FindWritableByOthers(script.c_str(), DirectoryPartOf(script.c_str()).c_str());
     if (writable.IsEmpty())
         return true;
     Trace("runtime s: %s is not asked for its Java home: other users may write %s", script.c_str(), writable.c_str());

@@ -1,5 +1,6 @@
 #include "jre/LibraryTrust.h"
 
+#include "jre/PathText.h"
 #include "sys/Files.h"
 
 #include <climits>
@@ -41,13 +42,6 @@ MyCString FindWritableDirectory(MyCString directory, const MyCString& home)
             return MyCString();
         directory = ParentOf(directory);
     }
-}
-
-// path up to and including its last '/'; "" when it has none.
-MyCString DirectoryPartOf(const char* path)
-{
-    const char* slash = strrchr(path, '/');
-    return slash ? MyCString(path, static_cast<int>(slash - path) + 1) : MyCString();
 }
 
 // "." and ".." cannot be replaced by anyone; every other name can, by who may write its directory.

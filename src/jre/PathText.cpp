@@ -28,3 +28,9 @@ bool IsSubdirectoryEntry(const FindData& entry)
         return false;
     return strcmp(entry.name, ".") != 0 && strcmp(entry.name, "..") != 0;
 }
+
+MyCString DirectoryPartOf(const char* path)
+{
+    const char* slash = strrchr(path, '/');
+    return slash ? MyCString(path, static_cast<int>(slash - path) + 1) : MyCString();
+}

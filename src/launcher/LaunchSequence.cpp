@@ -1,13 +1,14 @@
 // The launch, step by step:
 //   export variables -> JVM options (settings, then class path, application path and home,
-//   and the command line that jps shows)
+//   and the command line that jps shows) -> runtime search -> startup cache options first
 //   then, on the thread that will be the JVM's main thread:
-//   runtime search and JVM creation -> system properties -> version bounds
+//   JVM creation -> system properties -> version bounds
 //   -> callback (signal handlers) -> main class -> report -> end of the JVM.
 // The first failing step ends the launch; its message goes to standard error once, and its
 // number is the result.
 #include "launcher/LaunchSequence.h"
 
+#include "cache/StartupCache.h"
 #include "jre/ClassPath.h"
 #include "jre/RuntimeSearch.h"
 #include "jvm/ArgumentSplitter.h"
@@ -43,6 +44,7 @@ struct LaunchRun {
     int argc;
     char** argv;
     void (*callback)();
+    MyCString library;  // the JVM library found, "" for none
     VersionBounds bounds;
 };
 
@@ -68,11 +70,11 @@ void SetExportedVariables()
     }
 }
 
-void AddOptionWithValue(const char* prefix, const char* value)
+void AddOptionWithValue(MyCStringArray& options, const char* prefix, const char* value)
 {
     MyCString option(prefix);
     option.Append(value, static_cast<int>(strlen(value)));
-    phost->AddOption(option.c_str());
+    options.Add(option.c_str());
 }
 
 MyCString MainClassSetting()
@@ -97,28 +99,28 @@ MyCString JavaCommandText(int argc, char** argv)
 }
 
 // The `option` values in settings order, then the options every application gets.
-void AddJvmOptions(int argc, char** argv)
+void CollectJvmOptions(int argc, char** argv, MyCStringArray& options)
 {
-    MyCStringArray values;
-    CollectSetting("option", values);
-    for (int i = 0; i < values.GetSize(); ++i)
-        phost->AddOption(values.GetAt(i));
+    CollectSetting("option", options);
     MyCString classPath = BuildClassPath(*pldr);
     Trace("class path %s", classPath.c_str());
-    AddOptionWithValue("-Djava.class.path=", classPath.c_str());
-    AddOptionWithValue("-Dplm.app.path=", pldr->m_strExePath.c_str());
-    AddOptionWithValue("-Dapplication.home=", pldr->m_strAppHome.c_str());
-    AddOptionWithValue("-Dsun.java.command=", JavaCommandText(argc, argv).c_str());
-    phost->AddOption("-Dsun.java.launcher=SUN_STANDARD");
+    AddOptionWithValue(options, "-Djava.class.path=", classPath.c_str());
+    AddOptionWithValue(options, "-Dplm.app.path=", pldr->m_strExePath.c_str());
+    AddOptionWithValue(options, "-Dapplication.home=", pldr->m_strAppHome.c_str());
+    AddOptionWithValue(options, "-Dsun.java.command=", JavaCommandText(argc, argv).c_str());
+    options.Add("-Dsun.java.launcher=SUN_STANDARD");
 }
 
-// 1 when no runtime is found, else the host's result of loading and creating the JVM.
-int CreateJavaVM()
+// The startup cache's options, when it serves this launch, then the launch's own.
+void GiveOptionsToTheHost(const MyCString& library, MyCStringArray& options)
 {
-    MyCString library = FindJavaRuntime(*pldr);
-    if (library.IsEmpty())
-        return 1;
-    return phost->LoadJavaVM(library.c_str());
+    MyCStringArray cacheOptions;
+    if (!library.IsEmpty())
+        AddStartupCacheOptions(*pldr, library.c_str(), options, cacheOptions);
+    for (int i = 0; i < cacheOptions.GetSize(); ++i)
+        phost->AddOption(cacheOptions.GetAt(i));
+    for (int i = 0; i < options.GetSize(); ++i)
+        phost->AddOption(options.GetAt(i));
 }
 
 // Set after creation, so they win over the same property given as a -D option.
@@ -236,7 +238,8 @@ void PrintMessage(int result, const VersionBounds& bounds)
 // The steps from the JVM's creation on; the first result that is not 0 ends them.
 int StartJava(LaunchRun& run)
 {
-    int result = CreateJavaVM();
+    // 1 when no runtime was found.
+    int result = run.library.IsEmpty() ? 1 : phost->LoadJavaVM(run.library.c_str());
     if (result != 0)
         return result;
     SetSystemProperties();
@@ -269,8 +272,11 @@ int RunOnJavaMainThread(void* context)
 
 int RunApplication(int argc, char** argv, void (*callback)())
 {
-    LaunchRun run{argc, argv, callback, {}};
+    LaunchRun run{argc, argv, callback, {}, {}};
     SetExportedVariables();
-    AddJvmOptions(argc, argv);
+    MyCStringArray options;
+    CollectJvmOptions(argc, argv, options);
+    run.library = FindJavaRuntime(*pldr);
+    GiveOptionsToTheHost(run.library, options);
     return phost->RunOnJavaThread(RunOnJavaMainThread, &run);
 }

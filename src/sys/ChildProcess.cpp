@@ -62,6 +62,18 @@ bool ReadUntil(int fd, long long deadline, char* output, size_t size, size_t& le
     }
 }
 
+// True when pid ends within milliseconds; it is left unreaped, so its group id stays taken.
+bool EndsWithin(pid_t pid, int milliseconds)
+{
+    for (int waited = 0; waited <= milliseconds; waited += 10) {
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+            return true;
+        usleep(10000);
+    }
+    return false;
+}
+
 }  // namespace
 
 ChildRun RunForOutput(const char* const* argv, char* const* envp, int seconds, char* output, size_t size)
@@ -83,10 +95,18 @@ ChildRun RunForOutput(const char* const* argv, char* const* envp, int seconds, c
     run.started = true;
     run.timedOut = !ReadUntil(pipeFds[0], deadline, output, size, run.length);
     close(pipeFds[0]);
+    bool ended = !run.timedOut && EndsWithin(pid, 1000);
     // The group id stays taken until the command is reaped, so this reaches only its processes.
     kill(-pid, SIGKILL);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    if (ended && WIFEXITED(status))
+        run.status = WEXITSTATUS(status);
     return run;
+}
+
+bool IsProcessRunning(long pid)
+{
+    return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
 }

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -194,6 +195,44 @@ bool IsWritableByOthers(const char* path)
     if ((info.st_mode & S_IWGRP) && info.st_gid != 0 && info.st_gid != getegid())
         return true;
     return info.st_uid != 0 && info.st_uid != geteuid();
+}
+
+bool GetFileStamp(const char* path, long long& size, long long& modified)
+{
+    struct stat64 info;
+    if (stat64(path, &info) != 0)
+        return false;
+    size = static_cast<long long>(info.st_size);
+    modified = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+    return true;
+}
+
+long long GetFreeBytes(const char* path)
+{
+    struct statvfs64 info;
+    if (statvfs64(path, &info) != 0)
+        return -1;
+    return static_cast<long long>(info.f_bavail) * static_cast<long long>(info.f_frsize);
+}
+
+bool MakeDirectoryPath(const char* path, unsigned int mode)
+{
+    char partial[PATH_MAX];
+    size_t length = strlen(path);
+    if (length == 0 || length >= sizeof partial)
+        return false;
+    memcpy(partial, path, length + 1);
+    // Each directory on the way, then path itself; those that exist stay as they are.
+    for (size_t i = 1; i <= length; ++i) {
+        if (partial[i] != '/' && partial[i] != '\0')
+            continue;
+        char kept = partial[i];
+        partial[i] = '\0';
+        mkdir(partial, mode);
+        partial[i] = kept;
+    }
+    struct stat64 info;
+    return stat64(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 size_t CopyBounded(const char* source, size_t size, char* target)

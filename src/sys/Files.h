@@ -54,6 +54,14 @@ int GetWorkingDirectory(size_t size, char* buffer);
 // running user's, or owned by another user. Also true when path cannot be examined.
 [[nodiscard]] bool IsWritableByOthers(const char* path);
 
+// The size and the modification time (nanoseconds) of path, links followed; false when it
+// cannot be examined.
+[[nodiscard]] bool GetFileStamp(const char* path, long long& size, long long& modified);
+// The bytes an unprivileged user may still write on the file system of path; -1 when unknown.
+[[nodiscard]] long long GetFreeBytes(const char* path);
+// mkdir -p with mode for the directories it makes; true when path is a directory afterwards.
+[[nodiscard]] bool MakeDirectoryPath(const char* path, unsigned int mode);
+
 // strncpy(target, source, size); returns strlen(source). A source of size bytes or more is
 // cut and left without a terminator.
 size_t CopyBounded(const char* source, size_t size, char* target);
