@@ -109,8 +109,10 @@ TEST(InstalledTreeTest, HoldsBothLaunchersAndPacksForEitherProcessor) {
                                       "share/man/man5/launcher-settings.5.gz",
                                   }));
     // The i386 build adds its launcher and leaves the x86_64 tool in place.
-    EXPECT_EQ(ReadFile(prefix + "/bin/launcher-pack"), ReadFile(kX86_64Build + "/launcher-pack"));
-    EXPECT_EQ(ReadFile(prefix + "/lib/launcher/i386/launcher"), ReadFile(kI386Build + "/launcher"));
+    EXPECT_TRUE(ReadFile(prefix + "/bin/launcher-pack") == ReadFile(kX86_64Build + "/launcher-pack"))
+        << "bin/launcher-pack is not the x86_64 build's";
+    EXPECT_TRUE(ReadFile(prefix + "/lib/launcher/i386/launcher") == ReadFile(kI386Build + "/launcher"))
+        << "lib/launcher/i386/launcher is not the i386 build's";
 
     MakeExampleJar(dir / "hello.jar");
     PackAndRunExample(prefix + "/bin/launcher-pack", {}, kX86_64JavaHome, dir, "hello");
