@@ -401,9 +401,6 @@ bool RunsUnderEmulation()
     return sizeof(void*) == 4 && ReadFile("/proc/sys/fs/binfmt_misc/qemu-i386").rfind("enabled", 0) == 0;
 }
 
-namespace {
-
-// JAVA_VERSION from home's release file; "" when it cannot be read.
 std::string ReleaseVersion(const std::string& home)
 {
     std::string release = ReadFile(home + "/release");
@@ -414,6 +411,8 @@ std::string ReleaseVersion(const std::string& home)
     start += key.size();
     return release.substr(start, release.find('"', start) - start);
 }
+
+namespace {
 
 // Whether the ELF file at path is built for this build's processor.
 bool SuitsThisBuild(const std::string& path)

@@ -51,6 +51,8 @@ void MakeDirectories(const std::string& path);
 // signals, so tests of signal handling say so and skip there.
 bool RunsUnderEmulation();
 
+// java.version of the Java runtime at home, from its release file; "" when it cannot be read.
+std::string ReleaseVersion(const std::string& home);
 // java.version of the test runtime, from its release file; "" when it cannot be read.
 std::string TestJavaVersion();
 // The home of a Java runtime under /usr/lib/jvm of at least the given feature version whose

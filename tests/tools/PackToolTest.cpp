@@ -396,6 +396,99 @@ TEST(PackOutputTest, DefaultLauncherIsTheOneBesideTheTool) {
               kLauncherHead + LittleEndian(kEmptyZip.size(), 8));
 }
 
+// ---- Which launcher is packed ----
+
+// The processors as --arch names them: this build's, the other one, and the machine's.
+const std::string kOwnArch = LAUNCHER_TEST_ARCH;
+const std::string kOtherArch = kOwnArch == "x86_64" ? "i386" : "x86_64";
+
+std::string MachineArch() {
+    std::string machine = RunProcess({"uname", "-m"}).out;
+    machine = machine.substr(0, machine.find('\n'));
+    return machine.size() == 4 && machine[0] == 'i' && machine.compare(2, 2, "86") == 0 ? "i386" : machine;
+}
+
+struct LauncherChoiceCase {
+    const char* name;
+    std::vector<std::string> launchers;  // stand-ins, by their paths in the tree of bin/launcher-pack
+    std::vector<std::string> arguments;  // after --jar, --settings and --output
+    std::string packed;                  // the stand-in that the output begins with; "" when refused
+    std::string err;                     // the line of a refusal
+};
+
+// {tree} is the tree's path; {own}, {other} and {machine} name processors as above.
+const LauncherChoiceCase kLauncherChoiceCases[] = {
+    // An installed tree: bin/launcher-pack and lib/launcher/ARCH/launcher.
+    {"InstalledForTheMachine", {"lib/launcher/x86_64/launcher", "lib/launcher/i386/launcher"}, {},
+     "lib/launcher/{machine}/launcher", ""},
+    {"InstalledForI386", {"lib/launcher/x86_64/launcher", "lib/launcher/i386/launcher"}, {"--arch", "i386"},
+     "lib/launcher/i386/launcher", ""},
+    {"InstalledForX86_64", {"lib/launcher/x86_64/launcher", "lib/launcher/i386/launcher"}, {"--arch", "x86_64"},
+     "lib/launcher/x86_64/launcher", ""},
+    {"LauncherOverridesArch", {"lib/launcher/x86_64/launcher", "lib/launcher/i386/launcher", "custom/launcher"},
+     {"--arch", "i386", "--launcher", "{tree}/custom/launcher"}, "custom/launcher", ""},
+    {"InstalledWithoutTheArch", {"lib/launcher/x86_64/launcher"}, {"--arch", "i386"}, "",
+     "launcher-pack: no launcher for i386: '{tree}/lib/launcher/i386/launcher' does not exist; give --launcher\n"},
+    {"InstalledTreeTakesNoneBesideTheTool", {"bin/launcher", "lib/launcher/{other}/launcher"}, {"--arch", "{own}"}, "",
+     "launcher-pack: no launcher for {own}: '{tree}/lib/launcher/{own}/launcher' does not exist; give --launcher\n"},
+    // A build folder: the launcher beside the tool, built for the tool's processor.
+    {"BuildFolderForItsOwnArch", {"bin/launcher"}, {"--arch", "{own}"}, "bin/launcher", ""},
+    {"BuildFolderForTheOtherArch", {"bin/launcher"}, {"--arch", "{other}"}, "",
+     "launcher-pack: no launcher for {other}: '{tree}/lib/launcher/{other}/launcher' does not exist; give "
+     "--launcher\n"},
+    {"BuildFolderWithoutLauncher", {}, {}, "",
+     "launcher-pack: no launcher for {own}: '{tree}/bin/launcher' does not exist; give --launcher\n"},
+};
+
+void PrintTo(const LauncherChoiceCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PackLauncherChoiceTest : public testing::TestWithParam<LauncherChoiceCase> {};
+
+TEST_P(PackLauncherChoiceTest, PacksTheLauncherOfTheTreeOrRefusesInOneLine) {
+    const LauncherChoiceCase& c = GetParam();
+    TempDir dir;
+    const std::string tree = dir / "tree";
+    auto expand = [&](std::string text) {
+        for (const auto& [token, value] : {std::pair<std::string, std::string>{"{tree}", tree}, {"{own}", kOwnArch},
+                                           {"{other}", kOtherArch}, {"{machine}", MachineArch()}}) {
+            for (size_t at; (at = text.find(token)) != std::string::npos;) {
+                text.replace(at, token.size(), value);
+            }
+        }
+        return text;
+    };
+    WriteFile(tree + "/bin/launcher-pack", ReadFile(kPackToolPath), 0755);
+    for (const std::string& launcher : c.launchers) {
+        // Each stand-in begins with its own path, so that the output shows which one was packed.
+        WriteFile(tree + "/" + expand(launcher), kLauncherHead + expand(launcher) + kSlotFill + kMarker + kLauncherRest,
+                  0755);
+    }
+    WriteFile(dir / "app.jar", kEmptyZip);
+    WriteFile(dir / "settings.txt", "");
+    std::vector<std::string> arguments = {tree + "/bin/launcher-pack", "--jar", dir / "app.jar", "--settings",
+                                          dir / "settings.txt", "--output", dir / "app"};
+    for (const std::string& argument : c.arguments) {
+        arguments.push_back(expand(argument));
+    }
+
+    ProcessResult result = RunProcess(arguments);
+
+    if (c.packed.empty()) {
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, expand(c.err));
+        EXPECT_EQ(ReadFile(dir / "app"), "");
+    } else {
+        ASSERT_EQ(result.status, 0) << result.err;
+        std::string head = kLauncherHead + expand(c.packed);
+        EXPECT_EQ(ReadFile(dir / "app").substr(0, head.size()), head);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, PackLauncherChoiceTest, testing::ValuesIn(kLauncherChoiceCases),
+                         [](const testing::TestParamInfo<LauncherChoiceCase>& info) { return info.param.name; });
+
 // ---- Refused inputs and command lines ----
 
 // Stand-ins for paths in the argument lists of the cases below.
@@ -499,6 +592,8 @@ const RefusalCase kRefusalCases[] = {
      "cannot read the executable '", 1},
     {"ShowWithOtherOptions", kEmptyZip, kValidSettings, kStandInLauncher, StandardArgumentsAnd({"--show", "OUT"}),
      "launcher-pack: --show takes no other option (see --help)\n", 2},
+    {"ShowWithArch", kEmptyZip, kValidSettings, kStandInLauncher, {"--show", "OUT", "--arch", "i386"},
+     "launcher-pack: --show takes no other option (see --help)\n", 2},
     // Wrong command lines.
     {"UnknownOption", kEmptyZip, kValidSettings, kStandInLauncher, StandardArgumentsAnd({"--verbose"}),
      "unknown argument '--verbose'", 2},
@@ -507,6 +602,8 @@ const RefusalCase kRefusalCases[] = {
     {"OutputNotGiven", kEmptyZip, kValidSettings, kStandInLauncher,
      {"--jar", "JAR", "--settings", "SETTINGS", "--launcher", "LAUNCHER"}, "--output is required", 2},
     {"NoArguments", kEmptyZip, kValidSettings, kStandInLauncher, {}, "--jar is required", 2},
+    {"UnknownArch", kEmptyZip, kValidSettings, kStandInLauncher, StandardArgumentsAnd({"--arch", "amd64"}),
+     "launcher-pack: --arch takes x86_64 or i386, not 'amd64'\n", 2},
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* out) {
@@ -560,7 +657,7 @@ TEST_P(PackHelpTest, ExplainsEveryOptionAndSucceeds) {
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out.rfind("Usage: launcher-pack --jar APP.jar --settings SETTINGS.txt --output OUT", 0), 0u)
         << result.out;
-    for (const char* option : {"--jar", "--settings", "--output", "--launcher", "--comment", "--show", "--help"}) {
+    for (const char* option : {"--jar", "--settings", "--output", "--arch", "--launcher", "--comment", "--show", "--help"}) {
         EXPECT_NE(result.out.find(std::string("\n  ") + option + " "), std::string::npos) << option;
     }
 }

@@ -20,18 +20,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr char kUsage[] =
     "Usage: launcher-pack --jar APP.jar --settings SETTINGS.txt --output OUT\n"
-    "                     [--launcher LAUNCHER] [--comment TEXT]\n"
+    "                     [--arch x86_64|i386 | --launcher LAUNCHER] [--comment TEXT]\n"
     "       launcher-pack --show EXE\n"
     "\n"
     "Makes the executable OUT from the launcher program, the application's jar and its\n"
@@ -44,8 +46,12 @@ constexpr char kUsage[] =
     "  --settings FILE        the settings text, UTF-8 (a leading byte-order mark is dropped)\n"
     "  --output OUT           the executable file to write (mode 0755); replaced if it\n"
     "                         exists; a directory is refused\n"
-    "  --launcher LAUNCHER    the launcher program to copy; by default the \"launcher\"\n"
-    "                         beside this tool\n"
+    "  --arch ARCH            the processor OUT runs on, x86_64 or i386; by default this\n"
+    "                         machine's. Its launcher is ARCH/launcher in the folder\n"
+    "                         " LAUNCHER_PACK_LAUNCHER_DIR ", relative to this tool's own folder; in a\n"
+    "                         build folder (without that folder) it is the \"launcher\"\n"
+    "                         beside this tool, for the tool's own processor\n"
+    "  --launcher LAUNCHER    the launcher program to copy instead, whatever --arch says\n"
     "  --comment TEXT         the archive comment to store instead of the jar's own\n"
     "  --show EXE             print the settings packed into the generated executable EXE,\n"
     "                         in UTF-8, as they were packed\n"
@@ -58,7 +64,8 @@ constexpr char kUsage[] =
     "  - settings that are not UTF-8 or hold a NUL byte;\n"
     "  - a mainclass value that ends in blanks;\n"
     "  - a main class the jar does not hold, unless a classpath or libs setting (or the\n"
-    "    manifest's Class-Path) can add it.\n"
+    "    manifest's Class-Path) can add it;\n"
+    "  - no launcher for the processor.\n"
     "A settings line whose key is followed by a tab gets a warning: the launcher separates\n"
     "a key from its value only by spaces and '=', so the tab becomes part of the value.\n"
     "\n"
@@ -79,6 +86,7 @@ struct Options {
     std::string settings;
     std::string output;
     std::string launcher;
+    std::string arch;
     std::string comment;
     std::string show;
     bool hasComment = false;
@@ -105,6 +113,7 @@ std::string* OptionValue(Options& options, const std::string& name) {
            : name == "--settings" ? &options.settings
            : name == "--output"   ? &options.output
            : name == "--launcher" ? &options.launcher
+           : name == "--arch"     ? &options.arch
            : name == "--comment"  ? &options.comment
            : name == "--show"     ? &options.show
                                   : nullptr;
@@ -114,7 +123,7 @@ std::string* OptionValue(Options& options, const std::string& name) {
 bool IsComplete(const Options& options) {
     if (!options.show.empty()) {
         bool alone = options.jar.empty() && options.settings.empty() && options.output.empty() &&
-                     options.launcher.empty() && !options.hasComment;
+                     options.launcher.empty() && options.arch.empty() && !options.hasComment;
         if (!alone) {
             Report("--show takes no other option (see --help)");
         }
@@ -126,6 +135,10 @@ bool IsComplete(const Options& options) {
             Report(std::string(name) + " is required (see --help)");
             return false;
         }
+    }
+    if (!options.arch.empty() && options.arch != "x86_64" && options.arch != "i386") {
+        Report("--arch takes x86_64 or i386, not '" + options.arch + "'");
+        return false;
     }
     return true;
 }
@@ -159,16 +172,42 @@ std::optional<Options> ParseCommandLine(int argc, char** argv) {
 
 // ---- Inputs ----
 
-// The "launcher" in this tool's own directory; nullopt (reported) when that cannot be told.
-std::optional<std::string> DefaultLauncherPath() {
-    char path[4096];
-    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+// The processor this machine runs, named as --arch names it ("x86_64", "i386"), or as the
+// system names it when --arch has no name for it.
+std::string MachineArch() {
+    utsname system{};
+    if (uname(&system) != 0) {
+        return "unknown";
+    }
+    std::string machine = system.machine;
+    bool isIntel32 = machine.size() == 4 && machine[0] == 'i' && machine[1] >= '3' && machine[1] <= '6' &&
+                     machine.compare(2, 2, "86") == 0;
+    return isIntel32 ? "i386" : machine;
+}
+
+// The launcher for the processor arch ("" for this machine's): the one installed for it
+// relative to this tool, or, in a build folder, the one built beside the tool for the tool's
+// own processor. nullopt (reported) when there is none.
+std::optional<std::string> FindLauncher(const std::string& arch) {
+    char self[4096];
+    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
     if (length <= 0) {
         Report("cannot find this tool's own path: " + ErrnoText() + "; give --launcher");
         return std::nullopt;
     }
-    std::string self(path, static_cast<size_t>(length));
-    return self.substr(0, self.rfind('/') + 1) + "launcher";
+    std::filesystem::path toolDir = std::filesystem::path(std::string(self, static_cast<size_t>(length))).parent_path();
+    std::filesystem::path installed = (toolDir / LAUNCHER_PACK_LAUNCHER_DIR).lexically_normal();
+    std::string wanted = arch.empty() ? MachineArch() : arch;
+    std::filesystem::path launcher = installed / wanted / "launcher";
+    if (access(installed.c_str(), F_OK) != 0 && (arch.empty() || arch == LAUNCHER_PACK_OWN_ARCH)) {
+        wanted = LAUNCHER_PACK_OWN_ARCH;
+        launcher = toolDir / "launcher";
+    }
+    if (access(launcher.c_str(), F_OK) != 0) {
+        Report("no launcher for " + wanted + ": '" + launcher.string() + "' does not exist; give --launcher");
+        return std::nullopt;
+    }
+    return launcher.string();
 }
 
 // A descriptor of the regular file at path; -1 (reported, naming the input by its role) when
@@ -543,7 +582,7 @@ int Pack(Options options) {
         return kInputRefused;
     }
     if (options.launcher.empty()) {
-        std::optional<std::string> launcherPath = DefaultLauncherPath();
+        std::optional<std::string> launcherPath = FindLauncher(options.arch);
         if (!launcherPath) {
             return kInputRefused;
         }
