@@ -83,6 +83,16 @@ protected:
         return result;
     }
 
+    // Runs app once to create its archive in m_cache; the archive's path, or "" (failed).
+    std::string CreateArchive(const std::string& app)
+    {
+        std::vector<std::string> trace;
+        EXPECT_EQ(Run({app}, trace).status, 0);
+        std::vector<std::string> archives = Archives(m_cache);
+        EXPECT_EQ(archives.size(), 1u);
+        return archives.size() == 1 ? m_cache + "/" + archives[0] : "";
+    }
+
     static bool Traced(const std::vector<std::string>& trace, const std::string& start)
     {
         return std::any_of(trace.begin(), trace.end(),
@@ -152,12 +162,11 @@ TEST_P(StartupCacheTest, AutoFolderUnderTheUsersCache)
 TEST_P(StartupCacheTest, ArchiveCutShortIsMadeAgain)
 {
     std::string app = Make("parity.Chatty", "startupcache " + m_cache + "\n");
-    std::vector<std::string> trace;
-    ASSERT_EQ(Run({app}, trace).status, 0);
-    ASSERT_EQ(Archives(m_cache).size(), 1u);
-    std::string archive = m_cache + "/" + Archives(m_cache)[0];
+    std::string archive = CreateArchive(app);
+    ASSERT_FALSE(archive.empty());
     ASSERT_EQ(truncate(archive.c_str(), 100000), 0);
 
+    std::vector<std::string> trace;
     ProcessResult result = Run({app}, trace);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "out 0\n");
@@ -170,15 +179,14 @@ TEST_P(StartupCacheTest, ArchiveCutShortIsMadeAgain)
 TEST_P(StartupCacheTest, DamagedArchiveIsRefusedQuietly)
 {
     std::string app = Make("parity.Chatty", "startupcache " + m_cache + "\n");
-    std::vector<std::string> trace;
-    ASSERT_EQ(Run({app}, trace).status, 0);
-    ASSERT_EQ(Archives(m_cache).size(), 1u);
-    std::string archive = m_cache + "/" + Archives(m_cache)[0];
+    std::string archive = CreateArchive(app);
+    ASSERT_FALSE(archive.empty());
     std::string bytes = ReadFile(archive);
     std::fill(bytes.begin(), bytes.begin() + 4096, '\x5a');
     chmod(archive.c_str(), 0644);
     WriteFile(archive, bytes);
 
+    std::vector<std::string> trace;
     ProcessResult result = Run({app}, trace);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "out 0\n");
