@@ -242,6 +242,10 @@ void AddQuietOptions(CacheKind kind, MyCStringArray& options)
 [[nodiscard]] bool AddTrainingOptions(CacheKind kind, const MyCString& folder, const MyCString& written,
                                       MyCStringArray& jvmOptions, MyCStringArray& options)
 {
+    if (!IsWritableDirectory(folder.c_str())) {
+        Trace("startup cache: not created, %s cannot be written", folder.c_str());
+        return false;
+    }
     long long free = GetFreeBytes(folder.c_str());
     if (free >= 0 && free < kRoomForTraining) {
         Trace("startup cache: not created, only %lld MiB are free in %s", free >> 20, folder.c_str());

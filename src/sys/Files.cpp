@@ -215,6 +215,11 @@ long long GetFreeBytes(const char* path)
     return static_cast<long long>(info.f_bavail) * static_cast<long long>(info.f_frsize);
 }
 
+bool IsWritableDirectory(const char* path)
+{
+    return access(path, W_OK | X_OK) == 0;
+}
+
 bool MakeDirectoryPath(const char* path, unsigned int mode)
 {
     char partial[PATH_MAX];

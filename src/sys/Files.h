@@ -59,6 +59,8 @@ int GetWorkingDirectory(size_t size, char* buffer);
 [[nodiscard]] bool GetFileStamp(const char* path, long long& size, long long& modified);
 // The bytes an unprivileged user may still write on the file system of path; -1 when unknown.
 [[nodiscard]] long long GetFreeBytes(const char* path);
+// True when this process may create files in the directory path.
+[[nodiscard]] bool IsWritableDirectory(const char* path);
 // mkdir -p with mode for the directories it makes; true when path is a directory afterwards.
 [[nodiscard]] bool MakeDirectoryPath(const char* path, unsigned int mode);
 

@@ -225,6 +225,28 @@ TEST_P(StartupCacheTest, FullDiskCreatesNothing)
         << result.err;
 }
 
+// A folder the user cannot write: the JVM would end the run when it cannot write its archive,
+// so the run does not create one. As root every folder is writable: the run is made as nobody.
+TEST_P(StartupCacheTest, FolderThatCannotBeWritten)
+{
+    if (geteuid() == 0 && access("/usr/bin/setpriv", X_OK) != 0)
+        GTEST_SKIP() << "root writes every folder, and setpriv is missing to drop that right";
+    MakeDirectories(m_cache);
+    ASSERT_EQ(chmod(m_cache.c_str(), 0555), 0);
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+    std::string app = Make("parity.Chatty", "startupcache " + m_cache + "\n");
+    std::vector<std::string> command = {app};
+    if (geteuid() == 0)
+        command.insert(command.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    std::vector<std::string> trace;
+    ProcessResult result = Run(command, trace);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "out 0\n");
+    EXPECT_EQ(result.err, "err 0\n");
+    EXPECT_TRUE(Traced(trace, "startup cache: not created, " + m_cache + "/ cannot be written"))
+        << testing::PrintToString(trace);
+}
+
 // Several first runs at once each create an archive under a name of their own; one of them
 // takes the archive's place, and no temporary file is left.
 TEST_P(StartupCacheTest, FirstRunsAtOnce)
