@@ -24,6 +24,8 @@ enum class CacheKind { kNone, kDynamicArchive, kAotCache };
 const long long kRoomForTraining = 512LL << 20;
 // How long the JVM that assembles an AOT cache at the end of the first run may take.
 const int kAssemblySeconds = 120;
+// The option that gives the JVM the class path.
+const char kClassPathOption[] = "-Djava.class.path=";
 // Options by which the application chooses class-data sharing itself.
 const char* const kSharingOptions[] = {"-XX:SharedArchiveFile", "-XX:ArchiveClassesAtExit", "-XX:AOT",
                                        "-XX:+AutoCreateSharedArchive", "-XX:SharedClassListFile",
@@ -95,13 +97,12 @@ private:
 // can change while the executable stays as it was; not on the command line that jps shows.
 void AddOption(CDigest& digest, const char* option)
 {
-    const char kClassPath[] = "-Djava.class.path=";
     if (strncmp(option, "-Dsun.java.command=", 19) == 0)
         return;
     digest.AddText(option);
-    if (strncmp(option, kClassPath, sizeof kClassPath - 1) != 0)
+    if (strncmp(option, kClassPathOption, sizeof kClassPathOption - 1) != 0)
         return;
-    MyCString entries(option + sizeof kClassPath - 1);
+    MyCString entries(option + sizeof kClassPathOption - 1);
     for (char* entry = strtok(entries.GetData(), ":"); entry; entry = strtok(nullptr, ":"))
         (void)AddFile(digest, entry);
 }
@@ -306,19 +307,17 @@ void AssemblyEnvironment(CBufferT<char*>& environment)
 void AssemblyArguments(Training& training, const MyCString& configuration, const MyCString& cache,
                        MyCStringArray& texts, CBufferT<char*>& arguments)
 {
-    const char kClassPath[] = "-Djava.class.path=";
     texts.Add(training.javaCommand.c_str());
-    texts.Add("-Xlog:aot*=off");
-    texts.Add("-Xlog:cds*=off");
+    AddQuietOptions(CacheKind::kAotCache, texts);
     texts.Add("-XX:AOTMode=create");
     texts.Add(Concatenate("-XX:AOTConfiguration=", configuration.c_str()).c_str());
     texts.Add(Concatenate("-XX:AOTCache=", cache.c_str()).c_str());
     for (int i = 0; i < training.options.GetSize(); ++i) {
         const char* option = training.options.GetAt(i);
-        bool classPath = strncmp(option, kClassPath, sizeof kClassPath - 1) == 0;
+        bool classPath = strncmp(option, kClassPathOption, sizeof kClassPathOption - 1) == 0;
         if (classPath)
             texts.Add("-cp");
-        texts.Add(classPath ? option + sizeof kClassPath - 1 : option);
+        texts.Add(classPath ? option + sizeof kClassPathOption - 1 : option);
     }
     // The pool has its final size now: the pointers stay valid.
     for (int i = 0; i < texts.GetSize(); ++i) {

@@ -44,7 +44,8 @@ struct LaunchRun {
     int argc;
     char** argv;
     void (*callback)();
-    MyCString library;  // the JVM library found, "" for none
+    MyCString mainClass;  // the packed mainclass setting, as written
+    MyCString library;    // the JVM library found, "" for none
     VersionBounds bounds;
 };
 
@@ -77,15 +78,10 @@ void AddOptionWithValue(MyCStringArray& options, const char* prefix, const char*
     options.Add(option.c_str());
 }
 
-MyCString MainClassSetting()
-{
-    return pldr->QuerySetting("mainclass", nullptr, nullptr, true);
-}
-
 // The main class and its arguments, as the java command shows them to jps and jcmd.
-MyCString JavaCommandText(int argc, char** argv)
+MyCString JavaCommandText(const MyCString& mainClass, int argc, char** argv)
 {
-    MyCString text = MainClassSetting();
+    MyCString text = mainClass;
     MyCStringArray values;
     CollectSetting("argv", values);
     CBufferT<char*> tokens;
@@ -99,7 +95,7 @@ MyCString JavaCommandText(int argc, char** argv)
 }
 
 // The `option` values in settings order, then the options every application gets.
-void CollectJvmOptions(int argc, char** argv, MyCStringArray& options)
+void CollectJvmOptions(const LaunchRun& run, MyCStringArray& options)
 {
     CollectSetting("option", options);
     MyCString classPath = BuildClassPath(*pldr);
@@ -107,7 +103,7 @@ void CollectJvmOptions(int argc, char** argv, MyCStringArray& options)
     AddOptionWithValue(options, "-Djava.class.path=", classPath.c_str());
     AddOptionWithValue(options, "-Dplm.app.path=", pldr->m_strExePath.c_str());
     AddOptionWithValue(options, "-Dapplication.home=", pldr->m_strAppHome.c_str());
-    AddOptionWithValue(options, "-Dsun.java.command=", JavaCommandText(argc, argv).c_str());
+    AddOptionWithValue(options, "-Dsun.java.command=", JavaCommandText(run.mainClass, run.argc, run.argv).c_str());
     options.Add("-Dsun.java.launcher=SUN_STANDARD");
 }
 
@@ -204,11 +200,11 @@ int CheckVersionBounds(VersionBounds& bounds)
     return 0;
 }
 
-int RunConfiguredMainClass(int argc, char** argv)
+int RunConfiguredMainClass(const MyCString& mainClass, int argc, char** argv)
 {
     MyCStringArray arguments;
     CollectSetting("argv", arguments);
-    return phost->RunMainClass(MainClassSetting().c_str(), arguments, argc, argv);
+    return phost->RunMainClass(mainClass.c_str(), arguments, argc, argv);
 }
 
 // A format is used only when it reads nothing but the five strings given: "%s" at most five
@@ -248,7 +244,7 @@ int StartJava(LaunchRun& run)
         return result;
     if (run.callback)
         run.callback();
-    return RunConfiguredMainClass(run.argc, run.argv);
+    return RunConfiguredMainClass(run.mainClass, run.argc, run.argv);
 }
 
 // The exit status for result, after its message line.
@@ -272,10 +268,11 @@ int RunOnJavaMainThread(void* context)
 
 int RunApplication(int argc, char** argv, void (*callback)())
 {
-    LaunchRun run{argc, argv, callback, {}, {}};
+    LaunchRun run{argc, argv, callback, {}, {}, {}};
     SetExportedVariables();
+    run.mainClass = pldr->QuerySetting("mainclass", nullptr, nullptr, true);
     MyCStringArray options;
-    CollectJvmOptions(argc, argv, options);
+    CollectJvmOptions(run, options);
     run.library = FindJavaRuntime(*pldr);
     GiveOptionsToTheHost(run.library, options);
     return phost->RunOnJavaThread(RunOnJavaMainThread, &run);

@@ -4,12 +4,9 @@
 #include "settings/ZipSizeSlot.h"
 
 #include <climits>
+#include <cstring>
 
 namespace {
-
-const char kByteOrderMark[] = "\xEF\xBB\xBF";
-const int kByteOrderMarkSize = 3;
-const long long kCommentLengthField = 20;
 
 int32_t ReadLittleEndian32(const unsigned char* bytes)
 {
@@ -23,10 +20,10 @@ void WriteLittleEndian(char* bytes, int width, uint32_t value)
         bytes[i] = static_cast<char>(value >> (8 * i));
 }
 
-bool HasSignature(const CMappedFile& image, long long offset, unsigned char third, unsigned char fourth)
+bool HasSignature(const CMappedFile& image, long long offset, const char* signature)
 {
-    const unsigned char* bytes = image.BytesAt(offset, 4);
-    return bytes && bytes[0] == 0x50 && bytes[1] == 0x4B && bytes[2] == third && bytes[3] == fourth;
+    const unsigned char* bytes = image.BytesAt(offset, kSignatureSize);
+    return bytes && memcmp(bytes, signature, kSignatureSize) == 0;
 }
 
 // The tail offset holds when the archive it implies starts with a local header (or, when
@@ -37,8 +34,9 @@ bool IsValidTail(const CMappedFile& image, long long tailOffset, long long archi
     if (tailOffset < kBlockLengthSize || tailOffset > INT_MAX || archiveSize < kEndRecordSize)
         return false;
     long long archive = tailOffset + kReservedSize;
-    bool startsArchive = HasSignature(image, archive, 0x03, 0x04) || HasSignature(image, archive, 0x05, 0x06);
-    if (!startsArchive || !HasSignature(image, archive + archiveSize - kEndRecordSize, 0x05, 0x06))
+    bool startsArchive = HasSignature(image, archive, kLocalHeaderSignature) ||
+                         HasSignature(image, archive, kEndRecordSignature);
+    if (!startsArchive || !HasSignature(image, archive + archiveSize - kEndRecordSize, kEndRecordSignature))
         return false;
     long long blockSize = ReadLittleEndian32(image.BytesAt(tailOffset - kBlockLengthSize, kBlockLengthSize));
     return image.BytesAt(tailOffset - kBlockLengthSize - blockSize, blockSize) != nullptr;
@@ -87,7 +85,7 @@ PackedBlockResult ReadPackedBlock(const CMappedFile& image, long long& tailOffse
 
 MyCString MakeSettingsBlock(const CBufferRefT<char>& text)
 {
-    MyCString block(kByteOrderMark, kByteOrderMarkSize);
+    MyCString block(kUtf8ByteOrderMark, kUtf8ByteOrderMarkSize);
     block.Append(text.GetData(), text.GetLength());
     block.Append("", 1);
     return block;

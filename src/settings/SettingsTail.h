@@ -13,6 +13,17 @@
 #include "settings/MappedFile.h"
 #include "text/Buffer.h"
 
+// The block begins with the UTF-8 byte-order mark.
+const char kUtf8ByteOrderMark[] = "\xEF\xBB\xBF";
+const int kUtf8ByteOrderMarkSize = 3;
+// The archive's records the tail relies on: the signature that begins a local header and the
+// one that begins the end record (4 bytes each), and where the end record keeps the length of
+// the comment (2 bytes, little-endian).
+const char kLocalHeaderSignature[] = "PK\x03\x04";
+const char kEndRecordSignature[] = "PK\x05\x06";
+const int kSignatureSize = 4;
+const long long kCommentLengthField = 20;
+
 const long long kBlockLengthSize = 4;
 const long long kReservedSize = 16;
 const long long kEndRecordSize = 22;

@@ -3,16 +3,18 @@
 #include "settings/MappedFile.h"
 #include "settings/SettingsTail.h"
 
+#include <cstring>
+
 namespace {
 
 bool IsEndSignature(const unsigned char* bytes)
 {
-    return bytes[0] == 0x50 && bytes[1] == 0x4B && bytes[2] == 0x05 && bytes[3] == 0x06;
+    return memcmp(bytes, kEndRecordSignature, kSignatureSize) == 0;
 }
 
 long long CommentLength(const unsigned char* record)
 {
-    return record[20] | record[21] << 8;
+    return record[kCommentLengthField] | record[kCommentLengthField + 1] << 8;
 }
 
 }  // namespace

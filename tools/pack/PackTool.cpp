@@ -72,9 +72,6 @@ constexpr char kUsage[] =
     "Exit status: 0 when OUT was written or EXE shown, 1 when an input was refused,\n"
     "2 for a wrong command line.\n";
 
-constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
-constexpr char kLocalHeaderSignature[] = "PK\x03\x04";
-constexpr char kEndRecordSignature[] = "PK\x05\x06";
 constexpr size_t kMaxJarCommentLength = 65535;
 constexpr size_t kEntryCountField = 10;  // in the end record
 
@@ -270,7 +267,8 @@ std::optional<size_t> FindJarEndRecord(const std::string& jar, const std::string
         size_t last = jar.size() - kEndRecordSize;
         size_t first = last > kMaxJarCommentLength ? last - kMaxJarCommentLength : 0;
         for (size_t at = last + 1; at-- > first;) {
-            if (jar.compare(at, 4, kEndRecordSignature) != 0 || ReadLittleEndian(jar, at + 20, 2) != last - at) {
+            if (jar.compare(at, kSignatureSize, kEndRecordSignature) != 0 ||
+                ReadLittleEndian(jar, at + kCommentLengthField, 2) != last - at) {
                 continue;
             }
             uint64_t directoryEnd = uint64_t{ReadLittleEndian(jar, at + 16, 4)} + ReadLittleEndian(jar, at + 12, 4);
@@ -327,7 +325,7 @@ std::optional<std::string> ChooseRemark(const std::string& jar, size_t endRecord
 // are copied into an archive without them. nullopt (reported) when that fails.
 std::optional<std::string> StoredArchive(const std::string& jar, size_t endRecord, CJarArchive& archive,
                                          const std::string& path) {
-    if (jar.compare(0, 4, kLocalHeaderSignature) == 0 || endRecord == 0) {
+    if (jar.compare(0, kSignatureSize, kLocalHeaderSignature) == 0 || endRecord == 0) {
         return jar.substr(0, endRecord + kEndRecordSize);
     }
     std::optional<std::string> copy = archive.CopyEntries();
@@ -342,8 +340,8 @@ std::optional<std::string> StoredArchive(const std::string& jar, size_t endRecor
 // The settings file's text without its byte-order mark; nullopt (reported) for text the
 // launcher would misread.
 std::optional<std::string> CheckedSettingsText(std::string text, const std::string& path) {
-    if (text.compare(0, 3, kByteOrderMark) == 0) {
-        text.erase(0, 3);
+    if (text.compare(0, kUtf8ByteOrderMarkSize, kUtf8ByteOrderMark) == 0) {
+        text.erase(0, kUtf8ByteOrderMarkSize);
     }
     size_t invalid = FindInvalidUtf8(text);
     if (invalid != std::string::npos) {
