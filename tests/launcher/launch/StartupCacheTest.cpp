@@ -304,15 +304,19 @@ TEST_P(StartupCacheTest, ClassPathArchiveChanged)
     EXPECT_TRUE(Traced(trace, "startup cache: created ")) << testing::PrintToString(trace);
 }
 
-// The cache keeps the JVM's messages about archives quiet, not the user's own logging.
+// The cache keeps the JVM's messages about archives quiet, not the user's own logging, not
+// even of archives: its options come before the settings' own.
 TEST_P(StartupCacheTest, UsersLoggingStillPrints)
 {
-    std::string app = Make("parity.Chatty", "startupcache " + m_cache + "\noption -Xlog:gc\n");
+    // Java 25 logs its archives under the tag aot, which Java 17 does not know.
+    std::string tag = GetParam() >= 25 ? "aot" : "cds";
+    std::string app = Make("parity.Chatty", "startupcache " + m_cache + "\noption -Xlog:gc\noption -Xlog:" + tag + "\n");
     std::vector<std::string> trace;
     for (const char* step : {"startup cache: created ", "startup cache: using "}) {
         ProcessResult result = Run({app}, trace);
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_TRUE(Contains(result.out, "[gc] Using ")) << step << result.out;
+        EXPECT_TRUE(Contains(result.out, "[" + tag + "]")) << step << result.out;
         EXPECT_TRUE(Traced(trace, step)) << step;
     }
 }
